@@ -1,0 +1,22 @@
+// The list-head constructor of help_objlist, compiled into the library so it logs through the
+// library's own families.
+#ifndef VOZIRORUZ_FRAMEWORK_HELP_CREATE_OBJ_H
+#define VOZIRORUZ_FRAMEWORK_HELP_CREATE_OBJ_H
+
+#include "framework/help_objlist.h"
+#include "log/log.h"
+
+// A new, empty list head (its chain node points at itself), or null after logging the failure.
+static inline ObjList *HELP_CREATE_OBJ()
+{
+    ObjList *head = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), "help_objlist", __LINE__));
+    if (!head) {
+        SL_LOG_CRITICAL(" malloc failed\n");
+        return nullptr;
+    }
+    head->link.next = &head->link;
+    head->link.prev = &head->link;
+    return head;
+}
+
+#endif

@@ -1,0 +1,47 @@
+// The library's four log families. The level is tested before any argument is evaluated, so a
+// statement held back costs one comparison.
+#ifndef VOZIRORUZ_LOG_LOG_H
+#define VOZIRORUZ_LOG_LOG_H
+
+#include <stdint.h>
+#include <syslog.h>
+
+#include "sl/export.h"
+
+extern "C" {
+SL_EXPORT extern uint16_t unvoziroruzLogLevel; // syslog scale; initially 5
+SL_EXPORT extern uint16_t unvoziroruzLogType;  // bit 0 system log, bit 1 console; initially 1
+}
+
+// Writes one coloured, time-stamped entry to standard output.
+void sl_logToConsole(const char *pcColour, const char *pcWord, const char *pcFormat, ...)
+    __attribute__((format(printf, 3, 4)));
+
+#define SL_LOG_PREFIX "voziroruz{%s, %d}:"
+
+enum { SL_LOG_TO_SYSLOG = 1, SL_LOG_TO_CONSOLE = 2 };
+
+// The function name carried in the prefix; a file whose statements log under another name
+// redefines it after including this header.
+#define SL_LOG_FUNCTION __func__
+
+#define SL_LOG_EMIT_(threshold, colour, word, fmt, ...)                                                   \
+    do {                                                                                                  \
+        if (unvoziroruzLogLevel >= (threshold)) {                                                         \
+            if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                                    \
+                syslog((threshold), SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__);         \
+            if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                                   \
+                sl_logToConsole(colour, word, SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__); \
+        }                                                                                                 \
+    } while (0)
+
+#define SL_LOG_COLOUR_RED "\033[31m"
+#define SL_LOG_COLOUR_ORANGE "\033[38;5;214m"
+#define SL_LOG_COLOUR_RESET "\033[0m"
+
+#define SL_LOG_CRITICAL(fmt, ...) SL_LOG_EMIT_(LOG_CRIT, SL_LOG_COLOUR_RED, "CRITICAL", fmt, ##__VA_ARGS__)
+#define SL_LOG_ERROR(fmt, ...) SL_LOG_EMIT_(LOG_ERR, SL_LOG_COLOUR_ORANGE, "ERROR", fmt, ##__VA_ARGS__)
+#define SL_LOG_INFO(fmt, ...) SL_LOG_EMIT_(LOG_INFO, SL_LOG_COLOUR_RESET, "INFO", fmt, ##__VA_ARGS__)
+#define SL_LOG_DEBUG(fmt, ...) SL_LOG_EMIT_(LOG_DEBUG, SL_LOG_COLOUR_RESET, "DEBUG", fmt, ##__VA_ARGS__)
+
+#endif

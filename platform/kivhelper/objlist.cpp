@@ -1,0 +1,227 @@
+// Stand-in for the framework's object-list library: builds, merges and frees the intrusive lists.
+#include <stdlib.h>
+#include <string.h>
+
+#include "framework/help_objlist.h"
+#include "framework/list_walk.h"
+#include "kivhelper_testing.h"
+
+#define KIV_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct CallState {
+    long calls;
+    long failAt; // absolute call number that fails; 0 for none
+};
+
+CallState gCalls[3];
+long gLiveBlocks;
+
+// Counts the call and tells whether it is the one chosen to fail.
+bool injectFault(KivCall call)
+{
+    CallState &state = gCalls[call];
+    ++state.calls;
+    return state.failAt != 0 && state.calls == state.failAt;
+}
+
+void *allocate(size_t size)
+{
+    void *block = calloc(1, size);
+    if (block)
+        ++gLiveBlocks;
+    return block;
+}
+
+void release(void *block)
+{
+    free(block);
+    --gLiveBlocks;
+}
+
+void initChain(ListLink *head)
+{
+    head->next = head;
+    head->prev = head;
+}
+
+// Links node in front of head, i.e. at the end of the chain.
+void linkAtEnd(ListLink *head, ListLink *node)
+{
+    if (!head->next)
+        initChain(head);
+    node->prev = head->prev;
+    node->next = head;
+    head->prev->next = node;
+    head->prev = node;
+}
+
+void copyText(char *dst, const char *src, size_t n)
+{
+    strncpy(dst, src ? src : "", n);
+    dst[n - 1] = '\0';
+}
+
+// Paths are compared the way the daemon stores them: a final "." is not significant.
+bool samePath(const char *a, const char *b)
+{
+    size_t la = strnlen(a, OBJ_NAME_LEN), lb = strnlen(b, OBJ_NAME_LEN);
+    if (la && a[la - 1] == '.')
+        --la;
+    if (lb && b[lb - 1] == '.')
+        --lb;
+    return la == lb && memcmp(a, b, la) == 0;
+}
+
+ObjList *findObject(ObjList *list, const char *path)
+{
+    for (ObjList &obj : framework::objects(list))
+        if (samePath(obj.objName, path))
+            return &obj;
+    return nullptr;
+}
+
+ParamList *findParam(ObjList *obj, const char *name)
+{
+    for (ParamList &param : framework::params(obj))
+        if (strncmp(param.paramName, name, PARAM_NAME_LEN) == 0)
+            return &param;
+    return nullptr;
+}
+
+ObjList *appendObject(ObjList *list, const char *path, uint16_t sid, uint16_t oid, uint32_t flags)
+{
+    ObjList *obj = static_cast<ObjList *>(allocate(sizeof(ObjList)));
+    if (!obj)
+        return nullptr;
+    copyText(obj->objName, path, sizeof obj->objName);
+    obj->sid = sid;
+    obj->oid = oid;
+    obj->objFlags = flags;
+    initChain(&obj->params.link);
+    linkAtEnd(&list->link, &obj->link);
+    return obj;
+}
+
+ParamList *appendParam(ObjList *obj, const char *name, const char *value, int16_t id)
+{
+    ParamList *param = static_cast<ParamList *>(allocate(sizeof(ParamList)));
+    if (!param)
+        return nullptr;
+    copyText(param->paramName, name, sizeof param->paramName);
+    copyText(param->paramValue, value, sizeof param->paramValue);
+    param->paramId = id;
+    linkAtEnd(&obj->params.link, &param->link);
+    return param;
+}
+
+void freeParams(ObjList *obj)
+{
+    ListLink *head = &obj->params.link;
+    if (!head->next)
+        return;
+    for (ListLink *node = head->next; node != head;) {
+        ListLink *next = node->next;
+        release(framework::recordOf<ParamList>(node));
+        node = next;
+    }
+}
+
+} // namespace
+
+KIV_EXPORT void *help_calloc(size_t count, size_t size, const char *file, int line)
+{
+    (void)file;
+    (void)line;
+    if (injectFault(KIV_CALL_CALLOC) || count == 0 || size > (size_t)-1 / count)
+        return nullptr;
+    return allocate(count * size);
+}
+
+KIV_EXPORT ObjList *help_addObjList(ObjList *list, const char *path, uint16_t sid, uint16_t oid, uint32_t flags,
+                                    uint32_t reserved)
+{
+    (void)reserved;
+    if (injectFault(KIV_CALL_ADD_OBJ) || !list)
+        return nullptr;
+    return appendObject(list, path, sid, oid, flags);
+}
+
+KIV_EXPORT ParamList *help_addParamList(ObjList *obj, const char *name, uint32_t reserved1, const char *value,
+                                        uint32_t reserved2)
+{
+    (void)reserved1;
+    (void)reserved2;
+    if (injectFault(KIV_CALL_ADD_PARAM) || !obj)
+        return nullptr;
+    return appendParam(obj, name, value, 0);
+}
+
+KIV_EXPORT int help_delObj(ObjList *list, uint32_t scope, uint32_t depth)
+{
+    (void)scope;
+    (void)depth;
+    if (!list)
+        return -1;
+    ListLink *head = &list->link;
+    if (head->next) {
+        for (ListLink *node = head->next; node != head;) {
+            ListLink *next = node->next;
+            ObjList *obj = framework::recordOf<ObjList>(node);
+            freeParams(obj);
+            release(obj);
+            node = next;
+        }
+    }
+    release(list);
+    return 0;
+}
+
+KIV_EXPORT int help_mergeObjList(ObjList *dest, ObjList *src)
+{
+    if (!dest || !src)
+        return -1;
+    for (ObjList &from : framework::objects(src)) {
+        ObjList *into = findObject(dest, from.objName);
+        if (!into) {
+            into = appendObject(dest, from.objName, from.sid, from.oid, from.objFlags);
+            if (!into)
+                return -1;
+        } else {
+            into->objFlags = from.objFlags;
+            if (into->oid == 0)
+                into->oid = from.oid;
+        }
+        for (ParamList &param : framework::params(&from)) {
+            ParamList *target = findParam(into, param.paramName);
+            if (target)
+                copyText(target->paramValue, param.paramValue, sizeof target->paramValue);
+            else if (!appendParam(into, param.paramName, param.paramValue, param.paramId))
+                return -1;
+        }
+    }
+    return 0;
+}
+
+KIV_EXPORT void kivhelper_failAt(KivCall call, long nth)
+{
+    CallState &state = gCalls[call];
+    state.failAt = nth > 0 ? state.calls + nth : 0;
+}
+
+KIV_EXPORT long kivhelper_calls(KivCall call)
+{
+    return gCalls[call].calls;
+}
+
+KIV_EXPORT long kivhelper_liveBlocks(void)
+{
+    return gLiveBlocks;
+}
+
+KIV_EXPORT void kivhelper_reset(void)
+{
+    for (CallState &state : gCalls)
+        state = CallState{0, 0};
+}

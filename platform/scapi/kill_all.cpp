@@ -1,0 +1,98 @@
+// Stand-in for the framework's killall: signals every process whose name is exactly the one given.
+#include <ctype.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "framework/scapi.h"
+
+namespace {
+
+// The kernel keeps at most this many characters of a process name.
+constexpr size_t kCommLen = 15;
+
+ssize_t readSmallFile(const char *path, char *buf, size_t size)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    ssize_t total = 0;
+    while (static_cast<size_t>(total) < size - 1) {
+        ssize_t n = read(fd, buf + total, size - 1 - total);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    close(fd);
+    buf[total] = '\0';
+    return total;
+}
+
+// Longer names than the kernel keeps are confirmed against the program file of argv[0].
+bool argv0Matches(const char *pid, const char *pcName)
+{
+    char path[300];
+    char cmdline[4096];
+    snprintf(path, sizeof path, "/proc/%s/cmdline", pid);
+    if (readSmallFile(path, cmdline, sizeof cmdline) <= 0)
+        return false;
+    const char *base = strrchr(cmdline, '/');
+    base = base ? base + 1 : cmdline;
+    return strcmp(base, pcName) == 0;
+}
+
+bool nameMatches(const char *pid, const char *pcName)
+{
+    char path[300];
+    char comm[64];
+    snprintf(path, sizeof path, "/proc/%s/comm", pid);
+    ssize_t n = readSmallFile(path, comm, sizeof comm);
+    if (n <= 0)
+        return false;
+    if (comm[n - 1] == '\n')
+        comm[n - 1] = '\0';
+    size_t nameLen = strlen(pcName);
+    if (nameLen <= kCommLen)
+        return strcmp(comm, pcName) == 0;
+    return strncmp(comm, pcName, kCommLen) == 0 && comm[kCommLen] == '\0' && argv0Matches(pid, pcName);
+}
+
+bool isPid(const char *name)
+{
+    if (!*name)
+        return false;
+    for (const char *p = name; *p; ++p)
+        if (!isdigit(static_cast<unsigned char>(*p)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Returns the number of processes signalled, or -1 when /proc cannot be read.
+extern "C" __attribute__((visibility("default"))) int scapi_killAll(const char *pcName, int nSignal)
+{
+    if (!pcName || !*pcName)
+        return 0;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return -1;
+    const pid_t self = getpid();
+    int signalled = 0;
+    while (struct dirent *entry = readdir(proc)) {
+        if (!isPid(entry->d_name))
+            continue;
+        pid_t pid = static_cast<pid_t>(strtol(entry->d_name, nullptr, 10));
+        if (pid == self || !nameMatches(entry->d_name, pcName))
+            continue;
+        if (kill(pid, nSignal) == 0)
+            ++signalled;
+    }
+    closedir(proc);
+    return signalled;
+}

@@ -1,0 +1,163 @@
+// The entry point: refreshes the log setting, then carries out the one operation the request's
+// bits select and logs its outcome.
+#include "sl/sl_dyndns.h"
+
+#include "framework/help_objlist.h"
+#include "framework/list_walk.h"
+#include "framework/scapi.h"
+#include "log/log.h"
+#include "sl/respawn.h"
+#include "utils/utils.h"
+
+extern "C" {
+SlToCall *pxSlToCall = nullptr;
+SlData *gpxSlData = nullptr;
+uint32_t gunSid = 0;
+ObjList *gpxErrObj = nullptr;
+}
+
+namespace {
+
+constexpr int16_t kPasswordId = 13;
+
+// Parameter ids of this library's objects; a get may not name them.
+bool isModelParameterId(int16_t id)
+{
+    return (id >= 2 && id <= 4) || (id >= 6 && id <= 14) || (id >= 16 && id <= 19) || (id >= 21 && id <= 31) ||
+           (id >= 100 && id <= 103);
+}
+
+void refreshLogSetting(uint16_t sid)
+{
+    if (!pxSlToCall->getLogSetting || pxSlToCall->getLogSetting(sid) == 0)
+        return;
+    uint32_t forLevel = pxSlToCall->getLogSetting(sid);
+    uint32_t forType = pxSlToCall->getLogSetting(sid);
+    unvoziroruzLogLevel = static_cast<uint16_t>(forLevel / 10);
+    unvoziroruzLogType = static_cast<uint16_t>(forType % 10);
+}
+
+void sl_dyndns_init(SlData *pxSlData)
+{
+    SL_LOG_INFO("Init function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    gpxSlData = pxSlData;
+    gunSid = pxSlData->sid;
+    (void)sl_dyndns_respawn_daemon(pxSlData);
+    pxSlData->result = 0;
+    gpxSlData = nullptr;
+}
+
+void sl_dyndns_modify(SlData *pxSlData)
+{
+    gpxErrObj = nullptr;
+    gpxSlData = pxSlData;
+    gunSid = pxSlData->sid;
+    SL_LOG_INFO("Modify function: ops = %d\n", static_cast<int>(pxSlData->ops));
+
+    int nRet = sl_dyndns_respawn_daemon(pxSlData);
+    if (nRet != 0) {
+        if (pxSlData->objList)
+            help_delObj(pxSlData->objList, 4, 3);
+        pxSlData->objList = gpxErrObj;
+        if (gpxErrObj && pxSlToCall->reportErrObj)
+            pxSlToCall->reportErrObj(gpxErrObj, _sl_id.name);
+        pxSlData->result = nRet;
+    } else {
+        for (ObjList &obj : framework::objects(pxSlData->objList))
+            if (obj.objFlags & OBJ_FLAG_REQUEST)
+                obj.objFlags = OBJ_FLAG_ADDED;
+        pxSlData->result = 0;
+    }
+    gpxSlData = nullptr;
+}
+
+void sl_dyndns_notify(SlData *pxSlData)
+{
+    SL_LOG_INFO("Notify function: ops = %d ID = %d \n", static_cast<int>(pxSlData->ops),
+                static_cast<int>(pxSlData->notifyId));
+    gpxSlData = pxSlData;
+    gunSid = pxSlData->sid;
+
+    switch (pxSlData->notifyId) {
+    case NOTIFY_WAN_UP:
+        SL_LOG_DEBUG("WAN UP Notification received.\n");
+        (void)sl_dyndns_respawn_daemon(pxSlData);
+        break;
+    case NOTIFY_WAN_DOWN:
+        SL_LOG_DEBUG("WAN DOWN Notification received.\n");
+        (void)sl_dyndns_respawn_daemon(pxSlData);
+        break;
+    case NOTIFY_WAN_DEL:
+        SL_LOG_DEBUG("WAN DEL Notification received.\n");
+        if (utils_updateInterfaceOnWANDelete(pxSlData->notifyData) != 0)
+            SL_LOG_ERROR("Updating Interface on WAN deletion failed\n");
+        break;
+    case NOTIFY_STATUS_UPDATE:
+        SL_LOG_DEBUG("Status update Notification received.\n");
+        if (utils_updateStatus(pxSlData->notifyData) != 0)
+            SL_LOG_ERROR("Updating Status of ez-ipupdate\n");
+        break;
+    default:
+        break;
+    }
+    pxSlData->result = 0;
+    gpxSlData = nullptr;
+}
+
+void sl_dyndns_get(SlData *pxSlData)
+{
+    SL_LOG_INFO("Get function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    for (ObjList &obj : framework::objects(pxSlData->objList)) {
+        SL_LOG_DEBUG("ObjName is %s\n", obj.objName);
+        for (ParamList &param : framework::params(&obj)) {
+            if (!isModelParameterId(param.paramId))
+                continue;
+            // The password is never written to a log, not even a refused one.
+            const char *pcShown = param.paramId == kPasswordId ? "****" : param.paramValue;
+            SL_LOG_ERROR("Invalid parameter request : Parameter Name  %s, Value %s  \n", param.paramName, pcShown);
+            pxSlData->result = -201;
+            return;
+        }
+    }
+    pxSlData->result = 0;
+}
+
+void sl_dyndns_uninit(SlData *pxSlData)
+{
+    SL_LOG_INFO("UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    gunSid = pxSlData->sid;
+    scapi_killAll("ez-ipupdate", 9);
+    pxSlData->result = 0;
+}
+
+} // namespace
+
+extern "C" void sl_dyndns_handler(SlToCall *pxCallbacks, SlData *pxSlData)
+{
+    pxSlToCall = pxCallbacks;
+    refreshLogSetting(pxSlData->sid);
+    SL_LOG_INFO("DynDNS Handler function: ops = %d\n", static_cast<int>(pxSlData->ops));
+
+    const uint32_t ops = pxSlData->ops;
+    if (ops & SL_OP_INIT) {
+        sl_dyndns_init(pxSlData);
+    } else if (ops & SL_OP_MODIFY) {
+        sl_dyndns_modify(pxSlData);
+    } else if (ops & SL_OP_NOTIFY) {
+        sl_dyndns_notify(pxSlData);
+    } else if (ops & SL_OP_GET) {
+        sl_dyndns_get(pxSlData);
+    } else if (ops & SL_OP_UNINIT) {
+        sl_dyndns_uninit(pxSlData);
+    } else if (ops & SL_OP_LOGLEVEL) {
+        SL_LOG_DEBUG("Log Level [%d] Log Type [%d]\n", unvoziroruzLogLevel, unvoziroruzLogType);
+        pxSlData->result = 0;
+    } else {
+        pxSlData->result = -10;
+        SL_LOG_ERROR("Operation is not implemented by dyndns SL\n");
+    }
+
+    if (pxSlData->result != 0)
+        SL_LOG_ERROR("Operation is not successfull, requesting rollback\n");
+    SL_LOG_INFO("DynDNS ops = %d Returns [%d]\n", static_cast<int>(ops), static_cast<int>(pxSlData->result));
+}

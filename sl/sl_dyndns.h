@@ -1,0 +1,34 @@
+/* The library's entry point, descriptor and process-wide state as the daemon sees them. */
+#ifndef VOZIRORUZ_SL_SL_DYNDNS_H
+#define VOZIRORUZ_SL_SL_DYNDNS_H
+
+#include <stdint.h>
+
+#include "framework/help_objlist.h"
+#include "framework/sl_callbacks.h"
+#include "framework/sl_data.h"
+#include "framework/sl_id.h"
+#include "sl/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Performs the one operation the request's ops select; the outcome goes into pxSlData->result. */
+SL_EXPORT void sl_dyndns_handler(SlToCall *pxCallbacks, SlData *pxSlData);
+
+SL_EXPORT extern const SlId _sl_id;
+SL_EXPORT extern const char *supported[4];
+SL_EXPORT extern const uint32_t notify[4];
+SL_EXPORT extern const char *depends[];
+
+SL_EXPORT extern SlToCall *pxSlToCall; /* callbacks of the call in progress */
+SL_EXPORT extern SlData *gpxSlData;    /* request of the init, modify or notify in progress */
+SL_EXPORT extern uint32_t gunSid;      /* sid of the last init, modify, notify or uninit */
+SL_EXPORT extern ObjList *gpxErrObj;   /* per-parameter errors of the modify in progress */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

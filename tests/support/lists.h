@@ -1,0 +1,60 @@
+// Building and reading object lists in tests, through the framework stand-in like the daemon does.
+#ifndef VOZIRORUZ_TESTS_LISTS_H
+#define VOZIRORUZ_TESTS_LISTS_H
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/help_objlist.h"
+
+namespace testsupport {
+
+// An object list made the daemon's way; freed on destruction unless released.
+class ObjListBuilder {
+public:
+    ObjListBuilder();
+    ~ObjListBuilder();
+    ObjListBuilder(const ObjListBuilder &) = delete;
+    ObjListBuilder &operator=(const ObjListBuilder &) = delete;
+
+    // Appends an object; following param() calls go to it.
+    ObjListBuilder &object(const std::string &path, uint16_t oid, uint32_t flags = 1, uint16_t sid = 0);
+    ObjListBuilder &param(const std::string &name, int16_t id, const std::string &value);
+
+    ObjList *get() const { return head_; }
+    ObjList *release();
+
+private:
+    ObjList *head_;
+    ObjList *current_ = nullptr;
+};
+
+// A notification's parameter list (head record plus entries), owned by the test.
+class NotifyList {
+public:
+    NotifyList();
+    NotifyList &add(const std::string &name, const std::string &value);
+    ParamList *get() { return &head_; }
+
+private:
+    ParamList head_{};
+    std::vector<std::unique_ptr<ParamList>> entries_;
+};
+
+// A fresh, empty list head (not through the library's constructor, so nothing is logged).
+ObjList *newListHead();
+
+ObjList *findObject(ObjList *list, const std::string &path);
+ParamList *findParam(ObjList *obj, const std::string &name);
+// Value of a parameter of an object of the list; "<absent>" when either is missing.
+std::string valueOf(ObjList *list, const std::string &path, const std::string &name);
+std::vector<std::string> objectNames(ObjList *list);
+size_t objectCount(ObjList *list);
+size_t paramCount(ObjList *obj);
+
+} // namespace testsupport
+
+#endif
