@@ -12,7 +12,8 @@ const char *supported[4] = {
 
 const uint32_t notify[4] = {NOTIFY_WAN_UP, NOTIFY_WAN_DOWN, NOTIFY_WAN_DEL, NOTIFY_STATUS_UPDATE};
 
-const char *depends[1] = {nullptr};
+// No entries: the library depends on no other service library.
+const char *depends[0] = {};
 
 const SlId _sl_id = {
     "sl_dyndns",

@@ -26,6 +26,8 @@ SL_EXPORT extern SlToCall *pxSlToCall; /* callbacks of the call in progress */
 SL_EXPORT extern SlData *gpxSlData;    /* request of the init, modify or notify in progress */
 SL_EXPORT extern uint32_t gunSid;      /* sid of the last init, modify, notify or uninit */
 SL_EXPORT extern ObjList *gpxErrObj;   /* per-parameter errors of the modify in progress */
+SL_EXPORT extern uint16_t unvoziroruzLogLevel; /* syslog scale; initially 5 */
+SL_EXPORT extern uint16_t unvoziroruzLogType;  /* bit 0 system log, bit 1 console; initially 1 */
 
 #ifdef __cplusplus
 }

@@ -1,8 +1,11 @@
 // System-log interposer and console redirection behind LogCapture.
 #include "log_capture.h"
 
+#include <gtest/gtest.h>
 #include <stdarg.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include "log/log.h"
 
@@ -10,6 +13,50 @@ namespace testsupport {
 namespace {
 std::vector<SyslogEntry> *gEntries;
 FILE *gConsole;
+int gRealStdout = -1;
+
+// Test failures reported while the console is captured still reach the real standard output.
+class UncapturedPrinter : public ::testing::EmptyTestEventListener {
+public:
+    explicit UncapturedPrinter(::testing::TestEventListener *inner) : inner_(inner) {}
+    void OnTestProgramStart(const ::testing::UnitTest &u) override { inner_->OnTestProgramStart(u); }
+    void OnTestIterationStart(const ::testing::UnitTest &u, int i) override { inner_->OnTestIterationStart(u, i); }
+    void OnEnvironmentsSetUpStart(const ::testing::UnitTest &u) override { inner_->OnEnvironmentsSetUpStart(u); }
+    void OnEnvironmentsSetUpEnd(const ::testing::UnitTest &u) override { inner_->OnEnvironmentsSetUpEnd(u); }
+    void OnTestSuiteStart(const ::testing::TestSuite &t) override { inner_->OnTestSuiteStart(t); }
+    void OnTestStart(const ::testing::TestInfo &t) override { inner_->OnTestStart(t); }
+    void OnTestPartResult(const ::testing::TestPartResult &r) override
+    {
+        if (gRealStdout < 0) {
+            inner_->OnTestPartResult(r);
+            return;
+        }
+        fflush(stdout);
+        int captured = dup(STDOUT_FILENO);
+        dup2(gRealStdout, STDOUT_FILENO);
+        inner_->OnTestPartResult(r);
+        fflush(stdout);
+        dup2(captured, STDOUT_FILENO);
+        close(captured);
+    }
+    void OnTestEnd(const ::testing::TestInfo &t) override { inner_->OnTestEnd(t); }
+    void OnTestSuiteEnd(const ::testing::TestSuite &t) override { inner_->OnTestSuiteEnd(t); }
+    void OnEnvironmentsTearDownStart(const ::testing::UnitTest &u) override { inner_->OnEnvironmentsTearDownStart(u); }
+    void OnEnvironmentsTearDownEnd(const ::testing::UnitTest &u) override { inner_->OnEnvironmentsTearDownEnd(u); }
+    void OnTestIterationEnd(const ::testing::UnitTest &u, int i) override { inner_->OnTestIterationEnd(u, i); }
+    void OnTestProgramEnd(const ::testing::UnitTest &u) override { inner_->OnTestProgramEnd(u); }
+
+private:
+    std::unique_ptr<::testing::TestEventListener> inner_;
+};
+
+const bool gPrinterWrapped = [] {
+    ::testing::TestEventListeners &listeners = ::testing::UnitTest::GetInstance()->listeners();
+    ::testing::TestEventListener *printer = listeners.Release(listeners.default_result_printer());
+    if (printer)
+        listeners.Append(new UncapturedPrinter(printer));
+    return true;
+}();
 } // namespace
 
 LogCapture::LogCapture(uint16_t level, uint16_t type)
@@ -17,6 +64,7 @@ LogCapture::LogCapture(uint16_t level, uint16_t type)
 {
     fflush(stdout);
     savedStdout_ = dup(STDOUT_FILENO);
+    gRealStdout = savedStdout_;
     file_ = tmpfile();
     dup2(fileno(file_), STDOUT_FILENO);
     gConsole = file_;
@@ -32,6 +80,7 @@ LogCapture::~LogCapture()
     fflush(stdout);
     dup2(savedStdout_, STDOUT_FILENO);
     close(savedStdout_);
+    gRealStdout = -1;
     fclose(file_);
     gConsole = nullptr;
     delete gEntries;

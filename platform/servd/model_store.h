@@ -1,0 +1,66 @@
+// The development host's TR-181 store for "Device.DynamicDNS." and "Device.IP.Interface.{i}.":
+// objects and parameters with the daemon's ids, the queries of getObjList, commit and the text form.
+#ifndef VOZIRORUZ_SERVD_MODEL_STORE_H
+#define VOZIRORUZ_SERVD_MODEL_STORE_H
+
+#include <stdint.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/help_objlist.h"
+
+namespace servd {
+
+struct Param {
+    std::string name;
+    int16_t id;
+    std::string value;
+};
+
+struct Object {
+    std::string path; // always ends in "."
+    uint16_t oid;
+    std::vector<Param> params; // in parameter-id order
+};
+
+// Schema lookups. 0 means: not part of the model.
+uint16_t objectIdOf(const std::string &path);
+int16_t paramIdOf(uint16_t oid, const std::string &name);
+const char *paramNameOf(uint16_t oid, int16_t id);
+
+class ModelStore {
+public:
+    // Sets path.name (creating the object, with its schema oid); false outside the model.
+    bool set(const std::string &path, const std::string &name, const std::string &value);
+    bool addObject(const std::string &path);
+    // Removes the object and everything below it; false when it is not there.
+    bool removeObject(const std::string &path);
+
+    const Object *find(const std::string &path) const;
+    bool has(const std::string &path, const std::string &name) const;
+    std::string value(const std::string &path, const std::string &name) const; // "" when absent
+    const std::vector<Object> &objects() const { return objects_; } // natural path order
+
+    // Fills the empty list with the answer to a getObjList query; 0, or nonzero for a query it
+    // cannot answer.
+    int answer(ObjList *list, const std::string &path, uint32_t option, const std::string &name,
+               const std::string &value) const;
+
+    // Stores a request list the daemon takes back: values of objects the model holds (and of the
+    // paths in mayCreate), objects flagged 2 removed with their children. Returns the paths it
+    // refused because the model does not hold them.
+    std::vector<std::string> commit(ObjList *list, const std::set<std::string> &mayCreate = {});
+
+    std::string serialize() const;
+    // Replaces out's content; on failure error names the line and out is untouched.
+    static bool parse(const std::string &text, ModelStore &out, std::string &error);
+
+private:
+    std::vector<Object> objects_;
+};
+
+} // namespace servd
+
+#endif
