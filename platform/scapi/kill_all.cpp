@@ -33,17 +33,26 @@ ssize_t readSmallFile(const char *path, char *buf, size_t size)
     return total;
 }
 
-// Longer names than the kernel keeps are confirmed against the program file of argv[0].
-bool argv0Matches(const char *pid, const char *pcName)
+bool baseNameIs(const char *path, const char *pcName)
+{
+    const char *base = strrchr(path, '/');
+    return strcmp(base ? base + 1 : path, pcName) == 0;
+}
+
+// A name the kernel may have cut is confirmed against the program's file name: argv[0], or
+// argv[1] for a script run by its interpreter.
+bool commandLineMatches(const char *pid, const char *pcName)
 {
     char path[300];
     char cmdline[4096];
     snprintf(path, sizeof path, "/proc/%s/cmdline", pid);
-    if (readSmallFile(path, cmdline, sizeof cmdline) <= 0)
+    ssize_t n = readSmallFile(path, cmdline, sizeof cmdline);
+    if (n <= 0)
         return false;
-    const char *base = strrchr(cmdline, '/');
-    base = base ? base + 1 : cmdline;
-    return strcmp(base, pcName) == 0;
+    if (baseNameIs(cmdline, pcName))
+        return true;
+    size_t first = strlen(cmdline) + 1;
+    return static_cast<ssize_t>(first) < n && baseNameIs(cmdline + first, pcName);
 }
 
 bool nameMatches(const char *pid, const char *pcName)
@@ -56,10 +65,9 @@ bool nameMatches(const char *pid, const char *pcName)
         return false;
     if (comm[n - 1] == '\n')
         comm[n - 1] = '\0';
-    size_t nameLen = strlen(pcName);
-    if (nameLen <= kCommLen)
+    if (strlen(pcName) < kCommLen)
         return strcmp(comm, pcName) == 0;
-    return strncmp(comm, pcName, kCommLen) == 0 && comm[kCommLen] == '\0' && argv0Matches(pid, pcName);
+    return strncmp(comm, pcName, kCommLen) == 0 && comm[kCommLen] == '\0' && commandLineMatches(pid, pcName);
 }
 
 bool isPid(const char *name)
