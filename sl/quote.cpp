@@ -1,0 +1,80 @@
+// The bounded command-line builder and the quoting rule for values.
+#include "sl/quote.h"
+
+#include <string.h>
+
+namespace quote {
+
+CommandLine::CommandLine(char *buf, size_t size) : buf_(buf), size_(size), fits_(buf != nullptr && size > 0)
+{
+    if (fits_)
+        buf_[0] = '\0';
+}
+
+bool CommandLine::put(const char *bytes, size_t n)
+{
+    if (!fits_)
+        return false;
+    // Room for the bytes and the terminator.
+    if (n >= size_ - len_) {
+        fits_ = false;
+        return false;
+    }
+    memcpy(buf_ + len_, bytes, n);
+    len_ += n;
+    buf_[len_] = '\0';
+    return true;
+}
+
+CommandLine &CommandLine::raw(const char *text)
+{
+    if (text)
+        put(text, strlen(text));
+    return *this;
+}
+
+CommandLine &CommandLine::word(const char *value)
+{
+    appendWord(*this, value);
+    return *this;
+}
+
+CommandLine &CommandLine::number(int32_t value)
+{
+    char digits[12];
+    size_t n = sizeof digits;
+    // Unsigned arithmetic so the smallest int32 needs no special case.
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    do {
+        digits[--n] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        digits[--n] = '-';
+    put(digits + n, sizeof digits - n);
+    return *this;
+}
+
+bool appendWord(CommandLine &line, const char *value)
+{
+    static const char kEscapedQuote[] = "'\\''";
+    const size_t start = line.len_;
+    bool ok = line.put("'", 1);
+    for (const char *p = value ? value : ""; ok && *p;) {
+        const char *quote = strchr(p, '\'');
+        size_t run = quote ? static_cast<size_t>(quote - p) : strlen(p);
+        ok = line.put(p, run);
+        if (ok && quote)
+            ok = line.put(kEscapedQuote, sizeof kEscapedQuote - 1);
+        p += run + (quote ? 1 : 0);
+    }
+    ok = ok && line.put("'", 1);
+    if (!ok && start < line.size_) {
+        // Leave no half word behind in the spoiled line.
+        line.len_ = start;
+        line.buf_[start] = '\0';
+    }
+    return ok;
+}
+
+} // namespace quote

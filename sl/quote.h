@@ -1,0 +1,51 @@
+// Building the shell command lines of the client programs: fixed words as they are, every configured
+// value as one single-quoted word that the value cannot end, all inside a buffer of fixed size.
+#ifndef VOZIRORUZ_SL_QUOTE_H
+#define VOZIRORUZ_SL_QUOTE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+namespace quote {
+
+// Appends into a caller's buffer; once something does not fit, the line is spoiled for good:
+// nothing more is appended and fits() stays false. The text is always NUL-terminated in bounds.
+class CommandLine {
+public:
+    CommandLine(char *buf, size_t size);
+
+    template <size_t N>
+    explicit CommandLine(char (&buf)[N]) : CommandLine(buf, N)
+    {
+    }
+
+    // Program names, options and file paths: copied as they are.
+    CommandLine &raw(const char *text);
+    // A configured value: one shell word in single quotes (see appendWord).
+    CommandLine &word(const char *value);
+    // A number in decimal.
+    CommandLine &number(int32_t value);
+
+    bool fits() const { return fits_; }
+    const char *text() const { return buf_; }
+    size_t length() const { return len_; }
+
+private:
+    bool put(const char *bytes, size_t n);
+
+    char *buf_;
+    size_t size_;
+    size_t len_ = 0;
+    bool fits_;
+
+    friend bool appendWord(CommandLine &line, const char *value);
+};
+
+// The one quoting rule: value becomes '...' with every ' inside written as '\'' so the shell hands
+// the value over unchanged as a single argument, whatever it holds. A null value is the empty word.
+// False (line spoiled) when the quoted word does not fit.
+bool appendWord(CommandLine &line, const char *value);
+
+} // namespace quote
+
+#endif

@@ -1,0 +1,163 @@
+// The quoting rule and the bounded command-line builder, checked against the real /bin/sh.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "sl/quote.h"
+
+namespace {
+
+// Runs the line with /bin/sh -c and returns what it wrote to standard output.
+std::string runShell(const char *line)
+{
+    FILE *pipe = popen(line, "r");
+    if (!pipe)
+        return "<popen failed>";
+    std::string out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        out.append(buf, n);
+    int status = pclose(pipe);
+    if (status != 0)
+        out += "<exit " + std::to_string(status) + ">";
+    return out;
+}
+
+// The arguments as the shell hands them to a program: printf prints each one NUL-terminated.
+std::vector<std::string> argumentsOf(const char *words)
+{
+    std::string line = std::string("printf '%s\\0' ") + words;
+    std::string out = runShell(line.c_str());
+    std::vector<std::string> args;
+    size_t start = 0;
+    for (size_t end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
+        args.push_back(out.substr(start, end - start));
+    if (start != out.size())
+        args.push_back("<trailing: " + out.substr(start) + ">");
+    return args;
+}
+
+const char *const kHostileValues[] = {
+    "plain",
+    "",
+    "two words",
+    "  leading and trailing  ",
+    "it's",
+    "'",
+    "''",
+    "\"double\"",
+    "a;b",
+    "; touch /nonexistent/quote_test_marker",
+    "$(echo injected)",
+    "`echo injected`",
+    "${HOME}",
+    "$HOME",
+    "back\\slash",
+    "\\",
+    "trailing\\",
+    "line\nbreak",
+    "\n",
+    "cr\rlf",
+    "tab\there",
+    "a&&b||c|d>e<f",
+    "*?[]~#!%",
+    "'$(x)'\\'`y`\"",
+    "end'",
+    "\\'",
+};
+
+} // namespace
+
+TEST(Quote, EveryValueReachesTheProgramAsOneUnchangedArgument)
+{
+    for (const char *value : kHostileValues) {
+        char sCmd[1024];
+        quote::CommandLine line(sCmd);
+        line.raw("-x ").word(value).raw(" -y ").word(value);
+        ASSERT_TRUE(line.fits()) << value;
+        EXPECT_EQ(argumentsOf(line.text()), (std::vector<std::string>{"-x", value, "-y", value}))
+            << "value [" << value << "] line [" << line.text() << "]";
+    }
+}
+
+TEST(Quote, WordsJoinedWithoutBlankMakeOneArgument)
+{
+    char sCmd[256];
+    quote::CommandLine line(sCmd);
+    line.word("us er").raw(":").word("p'a;ss $(x)");
+    ASSERT_TRUE(line.fits());
+    EXPECT_EQ(argumentsOf(line.text()), (std::vector<std::string>{"us er:p'a;ss $(x)"}));
+}
+
+TEST(Quote, QuoteInsideValueIsClosedEscapedAndReopened)
+{
+    char sCmd[64];
+    quote::CommandLine line(sCmd);
+    line.word("it's").raw(" ").word(nullptr);
+    EXPECT_STREQ(line.text(), "'it'\\''s' ''");
+}
+
+TEST(Quote, NumbersAreDecimal)
+{
+    struct Case {
+        int32_t value;
+        const char *text;
+    } cases[] = {{0, "0"}, {5, "5"}, {120, "120"}, {-30, "-30"}, {2147483647, "2147483647"},
+                 {-2147483647 - 1, "-2147483648"}};
+    for (const Case &c : cases) {
+        char sCmd[32];
+        quote::CommandLine line(sCmd);
+        line.number(c.value);
+        EXPECT_STREQ(line.text(), c.text);
+    }
+}
+
+TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
+{
+    // 16 bytes: 15 characters and the terminator fit, 16 characters do not.
+    struct Case {
+        const char *raw;
+        const char *word;
+        bool fits;
+        const char *text;
+    } cases[] = {
+        {"0123456789", "abc", true, "0123456789'abc'"},
+        {"0123456789", "abcd", false, "0123456789"},   // the half word is taken back
+        {"0123456789abcde", nullptr, true, "0123456789abcde"},
+        {"0123456789abcdef", nullptr, false, ""},
+        {"012345678", "a'b", false, "012345678"},     // 'a'\''b' is 8 bytes
+        {"0123456", "a'b", true, "0123456'a'\\''b'"},
+    };
+    for (const Case &c : cases) {
+        struct {
+            char buf[16];
+            char guard[16];
+        } mem;
+        memset(&mem, 'G', sizeof mem);
+        quote::CommandLine line(mem.buf);
+        line.raw(c.raw);
+        if (c.word)
+            line.word(c.word);
+        EXPECT_EQ(line.fits(), c.fits) << c.raw << " + " << (c.word ? c.word : "");
+        EXPECT_STREQ(line.text(), c.text);
+        EXPECT_LT(strnlen(mem.buf, sizeof mem.buf), sizeof mem.buf);
+        for (char g : mem.guard)
+            ASSERT_EQ(g, 'G') << "written past the buffer";
+    }
+}
+
+TEST(Quote, SpoiledLineTakesNothingMore)
+{
+    char sCmd[8];
+    quote::CommandLine line(sCmd);
+    line.raw("abc").raw("defghijk").raw("x").word("y").number(1);
+    EXPECT_FALSE(line.fits());
+    EXPECT_STREQ(line.text(), "abc");
+    EXPECT_FALSE(quote::appendWord(line, "z"));
+    EXPECT_STREQ(line.text(), "abc");
+}
