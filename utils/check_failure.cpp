@@ -1,0 +1,24 @@
+// A failed check becomes an error record only while a modify runs, and never for the codes that
+// mean "nothing to say about the value".
+#include "utils/check_failure.h"
+
+#include <stdint.h>
+
+#include "framework/sl_data.h"
+#include "sl/sl_dyndns.h"
+#include "utils/utils.h"
+
+namespace {
+constexpr int kNotFound = -1;
+constexpr int kNeverRecorded = -246;
+} // namespace
+
+int utils_recordCheckFailure(char *pcPath, const char *pcParamName, const char *pcMessage, int code)
+{
+    if (!gpxSlData || !(gpxSlData->ops & SL_OP_MODIFY))
+        return code;
+    if (code == kNotFound || code == kNeverRecorded)
+        return code;
+    (void)utils_updateErrForParam(pcPath, pcParamName, pcMessage, static_cast<int16_t>(code));
+    return code;
+}

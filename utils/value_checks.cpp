@@ -1,0 +1,80 @@
+// The two value checks of validation: boolean texts, and membership of a comma-separated list the
+// configuration itself holds.
+#include <string.h>
+#include <strings.h>
+
+#include <string_view>
+
+#include "framework/list_walk.h"
+#include "log/log.h"
+#include "utils/text.h"
+#include "utils/utils.h"
+
+namespace {
+
+constexpr int kNotAccepted = -217;
+
+// The parameter that holds the supported list: the first with paramId in an object with oid.
+const ParamList *supportedListOf(ObjList *list, int16_t oid, int16_t paramId)
+{
+    for (ObjList &obj : framework::objects(list)) {
+        if (static_cast<int16_t>(obj.oid) != oid)
+            continue;
+        for (ParamList &param : framework::params(&obj))
+            if (param.paramId == paramId)
+                return &param;
+    }
+    return nullptr;
+}
+
+// Entries are the non-empty pieces between commas, blanks included.
+bool isEntry(std::string_view listText, std::string_view value)
+{
+    while (!listText.empty()) {
+        size_t comma = listText.find(',');
+        std::string_view piece = listText.substr(0, comma);
+        if (!piece.empty() && piece == value)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        listText.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int utils_getBool(const char *value, int32_t *out)
+{
+    // Only the first strlen(value) characters are compared: every prefix of a word counts.
+    size_t n = strlen(value);
+    if (strncmp(value, "0", n) == 0 || strncasecmp(value, "false", n) == 0) {
+        *out = 0;
+        return 0;
+    }
+    if (strncmp(value, "1", n) == 0 || strncasecmp(value, "true", n) == 0) {
+        *out = 1;
+        return 0;
+    }
+    SL_LOG_ERROR("Error: Reading Bool Val [%s]\n", value);
+    return kNotAccepted;
+}
+
+extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t paramId, const char *value)
+{
+    const ParamList *holder = supportedListOf(list, oid, paramId);
+    if (!holder)
+        return kNotAccepted;
+
+    char sList[PARAM_VALUE_LEN] = {};
+    text::copyBounded(sList, holder->paramValue);
+    if (!strstr(sList, value))
+        return kNotAccepted;
+
+    // A value of 1024 characters or more can equal no piece of a 1023-character copy.
+    std::string_view wanted(value, strnlen(value, PARAM_VALUE_LEN));
+    if (!isEntry(std::string_view(sList), wanted))
+        return kNotAccepted;
+    SL_LOG_DEBUG("Found [%s] In Supported List [%s]\n", value, sList);
+    return 0;
+}
