@@ -13,6 +13,14 @@
 
 namespace servd {
 
+// Codes the daemon answers a query with that it cannot answer (fault numbers of the management
+// protocol, negated).
+enum : int {
+    kFaultInvalidArguments = -9003, // an option the store does not know
+    kFaultResources = -9004,        // the framework could not add an entry to the answer
+    kFaultInvalidName = -9005       // a path or parameter name outside the model
+};
+
 struct Param {
     std::string name;
     int16_t id;
@@ -58,6 +66,9 @@ public:
     static bool parse(const std::string &text, ModelStore &out, std::string &error);
 
 private:
+    // The object at path (canonical, of the model) and its missing ancestors; null otherwise.
+    Object *ensure(const std::string &path);
+
     std::vector<Object> objects_;
 };
 

@@ -19,6 +19,7 @@ struct QueryRecord {
     uint32_t option;
     std::string name;  // empty for option 4
     std::string value; // "__st__" or the value; empty for option 4
+    bool blockZeroed = true; // the 260-byte block came zero-filled
 };
 
 class DaemonDouble {
@@ -49,6 +50,7 @@ public:
     int onGetObjList(ObjList *list, const char *path, uint32_t option, const char *name, const char *value);
     int onReportErrObj(ObjList *list, const char *name);
     uint32_t onGetLogSetting(uint16_t sid);
+    void markLastBlock(bool zeroed);
 
 private:
     servd::ModelStore model_;

@@ -1,0 +1,297 @@
+// The development host's model store: the getObjList answers the library relies on, commit, and the
+// model file's text form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/list_owner.h"
+#include "framework/sl_callbacks.h"
+#include "framework/list_walk.h"
+#include "kivhelper_testing.h"
+#include "model_store.h"
+#include "support/lists.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct Entry {
+    std::string name;
+    uint16_t oid;
+    std::vector<std::pair<std::string, int16_t>> params; // name, id
+    std::vector<std::string> values;
+};
+
+std::vector<Entry> entries(ObjList *list)
+{
+    std::vector<Entry> out;
+    for (ObjList &obj : framework::objects(list)) {
+        Entry e{obj.objName, obj.oid, {}, {}};
+        EXPECT_EQ(obj.objFlags, 0u) << obj.objName;
+        for (ParamList &p : framework::params(&obj)) {
+            e.params.emplace_back(p.paramName, p.paramId);
+            e.values.push_back(p.paramValue);
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<std::string> names(const std::vector<Entry> &list)
+{
+    std::vector<std::string> out;
+    for (const Entry &e : list)
+        out.push_back(e.name);
+    return out;
+}
+
+class ModelStoreQuery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        liveBefore_ = kivhelper_liveBlocks();
+        m.set("Device.DynamicDNS.", "SupportedServices", "dyndns,noip");
+        m.set("Device.DynamicDNS.Client.10.", "Enable", "true");
+        m.set("Device.DynamicDNS.Client.10.", "X_QUORVA_COM_Interface", "eth1");
+        m.set("Device.DynamicDNS.Client.2.", "X_QUORVA_COM_Interface", "eth0");
+        m.set("Device.DynamicDNS.Client.2.", "Enable", "false");
+        m.set("Device.DynamicDNS.Client.2.Hostname.1.", "Name", "a.example");
+        m.addObject("Device.DynamicDNS.Client.3.");
+        m.set("Device.DynamicDNS.Server.1.", "Name", "Dyn");
+        m.set("Device.DynamicDNS.Server.2.", "Name", "dyn");
+        m.set("Device.IP.Interface.3.", "Name", "eth1");
+        m.set("Device.IP.Interface.1.", "Name", "eth0");
+        m.set("Device.IP.Interface.12.", "Name", "eth1");
+    }
+    void TearDown() override { EXPECT_EQ(kivhelper_liveBlocks(), liveBefore_); }
+
+    // Runs one query on a fresh list; the list is freed again before returning.
+    std::vector<Entry> ask(const std::string &path, uint32_t option, const std::string &name = "",
+                           const std::string &value = "", int expect = 0)
+    {
+        framework::ListOwner list(newListHead());
+        EXPECT_EQ(m.answer(list.get(), path, option, name, value), expect) << path << " " << name << " " << value;
+        return entries(list.get());
+    }
+
+    servd::ModelStore m;
+    long liveBefore_ = 0;
+};
+
+TEST_F(ModelStoreQuery, SubtreeHoldsEveryObjectAtAndBelowWithAllParameters)
+{
+    std::vector<Entry> got = ask("Device.DynamicDNS.", GET_OPT_SUBTREE);
+    EXPECT_EQ(names(got), (std::vector<std::string>{
+                              "Device.DynamicDNS.", "Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.2.Hostname.1.",
+                              "Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Client.10.",
+                              "Device.DynamicDNS.Server.1.", "Device.DynamicDNS.Server.2."}));
+    ASSERT_EQ(got.size(), 7u);
+    EXPECT_EQ(got[0].oid, 1);
+    EXPECT_EQ(got[0].params, (std::vector<std::pair<std::string, int16_t>>{{"SupportedServices", 4}}));
+    EXPECT_EQ(got[1].oid, 5);
+    // Parameters in id order, whatever order they were set in.
+    EXPECT_EQ(got[1].params, (std::vector<std::pair<std::string, int16_t>>{{"Enable", 6}, {"X_QUORVA_COM_Interface", 101}}));
+    EXPECT_EQ(got[1].values, (std::vector<std::string>{"false", "eth0"}));
+    EXPECT_EQ(got[2].oid, 15);
+    EXPECT_EQ(got[2].params, (std::vector<std::pair<std::string, int16_t>>{{"Name", 18}}));
+    EXPECT_TRUE(got[3].params.empty());
+    EXPECT_EQ(got[5].oid, 20);
+    EXPECT_EQ(got[5].params, (std::vector<std::pair<std::string, int16_t>>{{"Name", 22}}));
+    // A subtree below one client stays inside it: Client.1 is no prefix of Client.10.
+    EXPECT_EQ(names(ask("Device.DynamicDNS.Client.2.", GET_OPT_SUBTREE)),
+              (std::vector<std::string>{"Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.2.Hostname.1."}));
+}
+
+TEST_F(ModelStoreQuery, TableByPathMarkListsItsInstancesWithTheOneParameter)
+{
+    std::vector<Entry> got = ask("Device.DynamicDNS.Client.", GET_OPT_BY_PARAM, "X_QUORVA_COM_Interface", "__st__");
+    ASSERT_EQ(names(got), (std::vector<std::string>{"Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.3.",
+                                                    "Device.DynamicDNS.Client.10."}));
+    EXPECT_EQ(got[0].oid, 5);
+    EXPECT_EQ(got[0].params, (std::vector<std::pair<std::string, int16_t>>{{"X_QUORVA_COM_Interface", 101}}));
+    EXPECT_EQ(got[0].values, (std::vector<std::string>{"eth0"}));
+    EXPECT_TRUE(got[1].params.empty()); // Client.3 has no interface
+    EXPECT_EQ(got[2].values, (std::vector<std::string>{"eth1"}));
+    EXPECT_EQ(names(ask("Device.DynamicDNS.Client", GET_OPT_BY_PARAM, "Server", "__st__")), names(got));
+    EXPECT_EQ(names(ask("Device.DynamicDNS.Client.2.Hostname.", GET_OPT_BY_PARAM, "Name", "__st__")),
+              (std::vector<std::string>{"Device.DynamicDNS.Client.2.Hostname.1."}));
+}
+
+TEST_F(ModelStoreQuery, InstanceByPathMarkAnswersUnderTheTableNameWithoutDot)
+{
+    struct Case {
+        const char *path;
+        const char *table;
+        const char *value;
+    } cases[] = {
+        {"Device.IP.Interface.3.", "Device.IP.Interface", "eth1"},
+        {"Device.IP.Interface.3", "Device.IP.Interface", "eth1"},
+        {"Device.IP.Interface.12.", "Device.IP.Interface", "eth1"},
+        {"Device.DynamicDNS.Server.2.", "Device.DynamicDNS.Server", "dyn"},
+    };
+    for (const Case &c : cases) {
+        std::vector<Entry> got = ask(c.path, GET_OPT_BY_PARAM, "Name", "__st__");
+        ASSERT_EQ(got.size(), 1u) << c.path;
+        EXPECT_EQ(got[0].name, c.table) << c.path;
+        EXPECT_EQ(got[0].values, (std::vector<std::string>{c.value})) << c.path;
+        EXPECT_EQ(got[0].params.at(0).second, c.path[7] == 'I' ? 201 : 22) << c.path;
+    }
+    // A missing instance is an empty answer, not a failure; so is one without the parameter.
+    EXPECT_TRUE(ask("Device.IP.Interface.4.", GET_OPT_BY_PARAM, "Name", "__st__").empty());
+    EXPECT_TRUE(ask("Device.IP.Interface.30", GET_OPT_BY_PARAM, "Name", "__st__").empty());
+    std::vector<Entry> bare = ask("Device.DynamicDNS.Client.3.", GET_OPT_BY_PARAM, "Server", "__st__");
+    ASSERT_EQ(bare.size(), 1u);
+    EXPECT_TRUE(bare[0].params.empty());
+}
+
+TEST_F(ModelStoreQuery, ByValueAnswersExactMatchesByPathWithoutDot)
+{
+    std::vector<Entry> got = ask("Device.IP.Interface.", GET_OPT_BY_PARAM, "Name", "eth1");
+    EXPECT_EQ(names(got), (std::vector<std::string>{"Device.IP.Interface.3", "Device.IP.Interface.12"}));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].oid, 200);
+    EXPECT_EQ(got[0].params, (std::vector<std::pair<std::string, int16_t>>{{"Name", 201}}));
+    EXPECT_EQ(names(ask("Device.DynamicDNS.Server.", GET_OPT_BY_PARAM, "Name", "dyn")),
+              (std::vector<std::string>{"Device.DynamicDNS.Server.2"}));
+    for (const char *miss : {"eth", "eth1 ", "ETH1", ""})
+        EXPECT_TRUE(ask("Device.IP.Interface.", GET_OPT_BY_PARAM, "Name", miss).empty()) << miss;
+}
+
+TEST_F(ModelStoreQuery, QueriesOutsideTheModelFailAndLeaveTheListEmpty)
+{
+    struct Case {
+        const char *path;
+        uint32_t option;
+        const char *name;
+        int code;
+    } cases[] = {
+        {"Device.Nothing.", GET_OPT_SUBTREE, "", servd::kFaultInvalidName},
+        {"", GET_OPT_SUBTREE, "", servd::kFaultInvalidName},
+        {"eth1", GET_OPT_BY_PARAM, "Name", servd::kFaultInvalidName},
+        {"Device.IP.Interface.x.", GET_OPT_BY_PARAM, "Name", servd::kFaultInvalidName},
+        {"Device.IP.Interface.", GET_OPT_BY_PARAM, "Alias", servd::kFaultInvalidName},
+        {"Device.DynamicDNS.", GET_OPT_BY_PARAM, "SupportedServices", servd::kFaultInvalidName},
+        {"Device.DynamicDNS.", 2, "", servd::kFaultInvalidArguments},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(ask(c.path, c.option, c.name, "__st__", c.code).empty()) << c.path;
+}
+
+TEST_F(ModelStoreQuery, FrameworkFailureWhileAnsweringIsReported)
+{
+    kivhelper_failAt(KIV_CALL_ADD_PARAM, 2);
+    ask("Device.DynamicDNS.", GET_OPT_SUBTREE, "", "", servd::kFaultResources);
+    kivhelper_reset();
+}
+
+TEST(ModelStore, KeepsNaturalOrderAndRemovesSubtrees)
+{
+    servd::ModelStore m;
+    for (const char *p : {"Device.DynamicDNS.Client.10.Hostname.2.", "Device.DynamicDNS.Client.1.",
+                          "Device.DynamicDNS.Client.10.Hostname.1.", "Device.DynamicDNS.Client.2", "Device.IP.Interface.1."})
+        EXPECT_TRUE(m.addObject(p)) << p;
+    std::vector<std::string> order;
+    for (const servd::Object &o : m.objects())
+        order.push_back(o.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"Device.DynamicDNS.", "Device.DynamicDNS.Client.1.",
+                                               "Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.10.",
+                                               "Device.DynamicDNS.Client.10.Hostname.1.",
+                                               "Device.DynamicDNS.Client.10.Hostname.2.", "Device.IP.Interface.1."}));
+    EXPECT_TRUE(m.removeObject("Device.DynamicDNS.Client.1"));
+    EXPECT_NE(m.find("Device.DynamicDNS.Client.10."), nullptr);
+    EXPECT_TRUE(m.removeObject("Device.DynamicDNS.Client.10."));
+    EXPECT_EQ(m.find("Device.DynamicDNS.Client.10.Hostname.2."), nullptr);
+    EXPECT_FALSE(m.removeObject("Device.DynamicDNS.Client.10."));
+    EXPECT_EQ(m.objects().size(), 3u);
+
+    for (const char *bad : {"Device.DynamicDNS.Client.", "Device.DynamicDNS.Client.0.", "Device.DynamicDNS.Client.01.",
+                            "Device.DynamicDNS.Client.1.Server.1.", "Device.IP.Interface.1.Name.", "Device..Client.1."})
+        EXPECT_FALSE(m.addObject(bad)) << bad;
+    EXPECT_FALSE(m.set("Device.DynamicDNS.Client.1.", "Name", "x")); // Name belongs to hostnames
+    EXPECT_TRUE(m.set("Device.DynamicDNS.Client.1.", "Password", "p"));
+    EXPECT_EQ(m.find("Device.DynamicDNS.Client.1.")->params.at(0).id, 13);
+    EXPECT_EQ(servd::paramNameOf(20, 31), std::string("MaxRetries"));
+    EXPECT_EQ(servd::paramIdOf(5, "X_QUORVA_COM_Pid"), 103);
+    EXPECT_EQ(servd::objectIdOf("Device.DynamicDNS.Client.4.Hostname.7"), 15);
+}
+
+TEST(ModelStore, CommitStoresValuesRemovesDeletedAndRefusesUnknownPaths)
+{
+    servd::ModelStore m;
+    m.set("Device.DynamicDNS.Client.1.", "Status", "Disabled");
+    m.set("Device.DynamicDNS.Client.1.Hostname.1.", "Name", "h");
+    m.set("Device.DynamicDNS.Server.1.", "Name", "s");
+    m.set("Device.DynamicDNS.Server.10.", "Name", "t");
+    ObjListBuilder req;
+    req.object("Device.DynamicDNS.Client.1.", 5, 4).param("Status", 7, "Connecting")
+        .object("Device.DynamicDNS.Client.1", 0, 4).param("X_QUORVA_COM_Pid", 103, "42")
+        .object("Device.DynamicDNS.Server.1.", 20, 2)
+        .object("Device.DynamicDNS.Client.2.", 5, 1).param("Enable", 6, "true")
+        .object("Device.DynamicDNS.Client.3.", 5, 1).param("Enable", 6, "true")
+        .object("Device.DynamicDNS.Client.1.Hostname.1.", 15, 4).param("Nmae", 18, "typo")
+        .object("Device.Elsewhere.1.", 0, 4).param("X", 0, "y")
+        .object("Device.DynamicDNS.Server.7.", 20, 2);
+    std::vector<std::string> refused = m.commit(req.get(), {"Device.DynamicDNS.Client.2"});
+    EXPECT_EQ(refused, (std::vector<std::string>{"Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Client.1.Hostname.1.Nmae",
+                                                 "Device.Elsewhere.1.", "Device.DynamicDNS.Server.7."}));
+    EXPECT_EQ(m.value("Device.DynamicDNS.Client.1.", "Status"), "Connecting");
+    EXPECT_EQ(m.value("Device.DynamicDNS.Client.1.", "X_QUORVA_COM_Pid"), "42");
+    EXPECT_EQ(m.find("Device.DynamicDNS.Server.1."), nullptr);
+    EXPECT_NE(m.find("Device.DynamicDNS.Server.10."), nullptr);
+    EXPECT_EQ(m.value("Device.DynamicDNS.Client.2.", "Enable"), "true");
+    EXPECT_EQ(m.find("Device.DynamicDNS.Client.3."), nullptr);
+    EXPECT_EQ(m.value("Device.DynamicDNS.Client.1.Hostname.1.", "Name"), "h");
+}
+
+TEST(ModelText, EveryValueRoundTrips)
+{
+    servd::ModelStore m;
+    const std::vector<std::string> values = {
+        "", " lead and trail ", "a=b=c", "'single' \"double\"", "line1\nline2\r\n", "back\\slash\\n",
+        std::string("nul\0byte", 8), "tab\there\x01\x7f", "utf8 \xc3\xa4\xe2\x82\xac", "#not a comment", "\\x4"};
+    const char *params[] = {"Alias", "LastError", "Server", "Interface", "Username", "Password", "Status",
+                            "X_QUORVA_COM_Server", "X_QUORVA_COM_Interface", "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_Pid"};
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_TRUE(m.set("Device.DynamicDNS.Client.1.", params[i], values[i]));
+    m.addObject("Device.DynamicDNS.Client.2.Hostname.9.");
+    std::string text = m.serialize();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(values.size() + 3)) << text;
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Username=line1\\nline2\\r\\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.2.Hostname.9.\n"), std::string::npos) << text;
+
+    servd::ModelStore back;
+    std::string error;
+    ASSERT_TRUE(servd::ModelStore::parse(text, back, error)) << error;
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.value("Device.DynamicDNS.Client.1.", params[i]), values[i]) << params[i];
+    EXPECT_NE(back.find("Device.DynamicDNS.Client.2.Hostname.9."), nullptr);
+    EXPECT_EQ(back.serialize(), text);
+}
+
+TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
+{
+    struct Case {
+        const char *text;
+        const char *error;
+    } cases[] = {
+        {"Device.DynamicDNS.Client.1.Enable=true\nnonsense\n", "line 2: "},
+        {"# hand-written\n\nDevice.DynamicDNS.Client.1.Enabel=true\n", "line 3: "},
+        {"Device.DynamicDNS.Client.x.Enable=true\n", "line 1: "},
+        {"Device.DynamicDNS.Client.1.Enable=tr\\que\n", "line 1: bad escape"},
+        {"Device.DynamicDNS.Client.1.Enable=\\x4", "line 1: bad escape"},
+        {"Device.DynamicDNS.Client.1.=x\n", "line 1: "},
+        {"Device.IP.Interface.1.Name=a\nDevice.IP.Interface.1.Name=b\n", "line 2: "},
+        {"Device.IP.Interface.1\n", "line 1: "},
+        {"Device.IP.Interface.1.Name =a\n", "line 1: "},
+    };
+    for (const Case &c : cases) {
+        servd::ModelStore out;
+        out.set("Device.IP.Interface.5.", "Name", "kept");
+        std::string error;
+        EXPECT_FALSE(servd::ModelStore::parse(c.text, out, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
+        EXPECT_EQ(out.serialize(), "Device.IP.Interface.5.Name=kept\n") << c.text;
+    }
+}
+
+} // namespace
