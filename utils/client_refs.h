@@ -1,0 +1,30 @@
+// A Client's interface and server references as a modify request carries them, and their
+// resolution against the daemon's database. Internal to validation.
+#ifndef VOZIRORUZ_UTILS_CLIENT_REFS_H
+#define VOZIRORUZ_UTILS_CLIENT_REFS_H
+
+#include "framework/help_objlist.h"
+#include "framework/sl_callbacks.h"
+
+// One side of each pair: the path value when the request carries the path, else the vendor Name.
+struct ClientRefs {
+    char serverRef[PARAM_VALUE_LEN];
+    char ifaceRef[PARAM_VALUE_LEN];
+    unsigned hasServer : 1;     // Server (id 10)
+    unsigned hasXServer : 1;    // X_QUORVA_COM_Server (id 100)
+    unsigned hasInterface : 1;  // Interface (id 11)
+    unsigned hasXInterface : 1; // X_QUORVA_COM_Interface (id 101)
+};
+
+// Working storage of one validation call, zero-filled on entry.
+struct ValidationScratch {
+    ClientRefs refs;
+    char sLookup[PARAM_VALUE_LEN];        // a looked-up Name or a formatted path
+    unsigned char block[GET_BLOCK_LEN];   // handed to getObjList, zero-filled before each query
+};
+
+// Writes the other side of each pair the client carries into the request (interface first, then
+// server): 0, or the code of the first failure. pxClient's objName names the write-backs.
+int utils_resolveClientRefs(ObjList *pxClient, ValidationScratch &work);
+
+#endif

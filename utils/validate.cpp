@@ -1,0 +1,219 @@
+// Checks a modify request object by object before it is committed, and writes what follows from
+// it into the request: resolved references, and the cleared references of a deleted server.
+#include <string.h>
+
+#include "framework/help_create_obj.h"
+#include "framework/list_owner.h"
+#include "framework/list_walk.h"
+#include "log/log.h"
+#include "utils/check_failure.h"
+#include "utils/client_refs.h"
+#include "utils/db_query.h"
+#include "utils/text.h"
+#include "utils/utils.h"
+
+#undef SL_LOG_FUNCTION
+#define SL_LOG_FUNCTION "utils_validateRequest"
+
+namespace {
+
+// Object ids.
+constexpr int16_t kOidDynamicDns = 1;
+constexpr int16_t kOidClient = 5;
+constexpr int16_t kOidHostname = 15;
+constexpr int16_t kOidServer = 20;
+
+// Parameter ids.
+constexpr int16_t kIdSupportedServices = 4;
+constexpr int16_t kIdClientEnable = 6;
+constexpr int16_t kIdStatus = 7;
+constexpr int16_t kIdServer = 10;
+constexpr int16_t kIdInterface = 11;
+constexpr int16_t kIdHostnameEnable = 16;
+constexpr int16_t kIdServerEnable = 21;
+constexpr int16_t kIdServiceName = 24;
+constexpr int16_t kIdSupportedProtocols = 27;
+constexpr int16_t kIdProtocol = 28;
+constexpr int16_t kIdXServer = 100;
+constexpr int16_t kIdXInterface = 101;
+
+constexpr char kInvalidValue[] = "Invalid Parameter value";
+constexpr char kNotInServices[] = "Value Should be present in Supported List";
+constexpr char kNotInProtocols[] = "Value Should be present in SupportedList";
+
+constexpr int kNoList = -12;
+constexpr uint32_t kAddedFlags = OBJ_FLAG_ADDED;
+
+int checkBool(ObjList &obj, ParamList &param)
+{
+    int32_t unused = 0; // only whether the text is a boolean counts
+    int nRet = utils_getBool(param.paramValue, &unused);
+    if (nRet == 0)
+        return 0;
+    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
+    return utils_recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
+}
+
+// Collects the references and checks Enable. Of both parameters of a pair the path wins, in
+// whatever order they come: resolution then rewrites the Name from it.
+int clientPass(ObjList &obj, ClientRefs &refs)
+{
+    for (ParamList &param : framework::params(&obj)) {
+        switch (param.paramId) {
+        case kIdClientEnable:
+            if (int nRet = checkBool(obj, param))
+                return nRet;
+            break;
+        case kIdServer:
+            refs.hasServer = 1;
+            text::copyBounded(refs.serverRef, param.paramValue);
+            break;
+        case kIdXServer:
+            refs.hasXServer = 1;
+            if (!refs.hasServer)
+                text::copyBounded(refs.serverRef, param.paramValue);
+            break;
+        case kIdInterface:
+            refs.hasInterface = 1;
+            text::copyBounded(refs.ifaceRef, param.paramValue);
+            break;
+        case kIdXInterface:
+            refs.hasXInterface = 1;
+            if (!refs.hasInterface)
+                text::copyBounded(refs.ifaceRef, param.paramValue);
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+int serverChecks(ObjList &obj, ObjList *pxStored)
+{
+    for (ParamList &param : framework::params(&obj)) {
+        int nRet = 0;
+        switch (param.paramId) {
+        case kIdServiceName:
+            nRet = utils_validateSupportedList(pxStored, kOidDynamicDns, kIdSupportedServices, param.paramValue);
+            if (nRet != 0) {
+                SL_LOG_ERROR("Error[%d]:Value Should be present in Supported List\n", nRet);
+                return utils_recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
+            }
+            break;
+        case kIdProtocol:
+            nRet = utils_validateSupportedList(pxStored, kOidServer, kIdSupportedProtocols, param.paramValue);
+            if (nRet != 0) {
+                SL_LOG_ERROR("Error[%d]:Value Should be present in SupportedList\n", nRet);
+                return utils_recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
+            }
+            break;
+        case kIdServerEnable:
+            if ((nRet = checkBool(obj, param)) != 0)
+                return nRet;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+int hostnameCheck(ObjList &obj)
+{
+    for (ParamList &param : framework::params(&obj))
+        if (param.paramId == kIdHostnameEnable)
+            if (int nRet = checkBool(obj, param))
+                return nRet;
+    return 0;
+}
+
+// Clears, in the request, the server references of every stored client that names o exactly.
+int clearServerReferences(ObjList &o, ValidationScratch &work)
+{
+    SL_LOG_INFO("Object is Set to delete [%s].", o.objName);
+    memset(work.block, 0, sizeof work.block);
+    framework::ListOwner clients(HELP_CREATE_OBJ());
+    if (!clients) {
+        SL_LOG_CRITICAL("Creating Object List failed\n");
+        return kNoList;
+    }
+    // Whatever the answer, the list is scanned: a failed query leaves it empty.
+    (void)dbquery::byParam(clients.get(), work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
+
+    for (ObjList &client : framework::objects(clients.get())) {
+        if (static_cast<int16_t>(client.oid) != kOidClient)
+            continue;
+        for (ParamList &param : framework::params(&client)) {
+            if (param.paramId != kIdServer)
+                continue;
+            SL_LOG_DEBUG("param : [%s] obj [%s]", param.paramValue, o.objName);
+            if (strncmp(param.paramValue, o.objName, PARAM_VALUE_LEN) != 0)
+                continue;
+            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", kIdXServer, "", kAddedFlags);
+            if (nRet != 0) {
+                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Server\n", nRet, client.objName);
+                return nRet;
+            }
+            nRet = utils_updateParamValueinDB(client.objName, "Server", kIdServer, "", kAddedFlags);
+            if (nRet != 0) {
+                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Server\n", nRet, client.objName);
+                return nRet;
+            }
+            nRet = utils_updateParamValueinDB(client.objName, "Status", kIdStatus, "Error_Misconfigured", kAddedFlags);
+            if (nRet != 0) {
+                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, client.objName);
+                return nRet;
+            }
+        }
+    }
+    return 0;
+}
+
+bool markedForDeletion(const ObjList &obj)
+{
+    return (obj.objFlags & OBJ_FLAG_DELETE) != 0;
+}
+
+int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
+{
+    switch (static_cast<int16_t>(obj.oid)) {
+    case kOidClient: {
+        work.refs.hasServer = work.refs.hasXServer = work.refs.hasInterface = work.refs.hasXInterface = 0;
+        if (int nRet = clientPass(obj, work.refs))
+            return nRet;
+        if (markedForDeletion(obj))
+            if (int nRet = clearServerReferences(obj, work))
+                return nRet;
+        return utils_resolveClientRefs(&obj, work);
+    }
+    case kOidServer:
+        if (markedForDeletion(obj))
+            return clearServerReferences(obj, work);
+        return serverChecks(obj, pxStored);
+    case kOidHostname:
+        return hostnameCheck(obj);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
+{
+    if (!pxRequest)
+        return 0;
+    if (!pxStored) {
+        SL_LOG_CRITICAL("Error[%d] : Request from Db return empty list.\n\n", -1);
+        return -1;
+    }
+    ValidationScratch work{};
+    // An absent object list walks as empty: nothing to check, nothing written.
+    for (ObjList &obj : framework::objects(pxRequest->objList)) {
+        SL_LOG_DEBUG("ObjName is %s\n", obj.objName);
+        if (int nRet = validateObject(obj, pxStored, work))
+            return nRet;
+    }
+    return 0;
+}
