@@ -1,0 +1,254 @@
+// Stand-in for the update programs ez-ipupdate, noip2 and phddns (one source, built under each
+// name): it records how it was started and, like the real programs, goes to the background when
+// asked; the ez-ipupdate stand-in then reports its status through servd-host.
+//
+// Records. Every start claims the next free folder $VOZIRORUZ_CLIENT_LOG/<n>/ (n = 1, 2, ... in
+// start order; claimed with mkdir, so concurrent starts never share one) and writes there:
+//   program    the program name and a newline
+//   args0      the arguments after the program name, each followed by one NUL byte: the exact bytes
+//   argv       the same, one argument a line, for reading (an argument holding a newline spans
+//              lines; args0 is the exact form)
+//   conf       a copy of the file named by -c as it was at the start (phddns, noip2), when readable
+//   pid        the process id that stays: the background process after --daemon or -d, else this
+//   report     ez-ipupdate in the background: the servd-host command it ran, one argument a line;
+//              report.out its output, report.rc its exit status
+//   stderr     the background process's standard error
+//   done       empty; written last, once the record is complete
+// Without VOZIRORUZ_CLIENT_LOG the program refuses to run (exit 2), so it never writes elsewhere.
+//
+// Behaviour by program:
+//   ez-ipupdate  --daemon: background; there, when SERVD_HOST is set, runs
+//                "$SERVD_HOST" --model "$SERVD_HOST_MODEL" [--lib "$SERVD_HOST_LIB"] notify status
+//                obj_name=<--obj_name> Status=<$VOZIRORUZ_EZ_STATUS or Updated> Pid=<its pid>.
+//                Without --daemon it records and exits (a foreground report could wait forever on a
+//                host that is waiting for this program).
+//   noip2        -C: writes the file named by -c (its options, one "name = value" a line), exits 0.
+//                Otherwise: exits 1 when the -c file is missing, else 0.
+//   phddns       -d: background. Exits 1 when the -c file is missing.
+// A background process lingers $VOZIRORUZ_CLIENT_LINGER seconds (default 0) before it ends, so
+// tests can see it stopped by name. Its standard streams never stay on the starter's.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#ifndef STANDIN_PROGRAM
+#error "STANDIN_PROGRAM names the program this build stands in for"
+#endif
+
+namespace {
+
+const char *const kProgram = STANDIN_PROGRAM;
+
+bool writeFile(const std::string &path, const std::string &content)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0 && done == content.size();
+}
+
+bool readFile(const std::string &path, std::string &content)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    content.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        content.append(buf, n);
+    fclose(f);
+    return true;
+}
+
+std::string claimRecord(const std::string &log)
+{
+    mkdir(log.c_str(), 0755);
+    for (unsigned n = 1; n < 1000000; ++n) {
+        std::string dir = log + "/" + std::to_string(n);
+        if (mkdir(dir.c_str(), 0755) == 0)
+            return dir;
+        if (errno != EEXIST)
+            return "";
+    }
+    return "";
+}
+
+// Value of the option after flag, or "" when absent.
+std::string optionValue(const std::vector<std::string> &args, const char *flag)
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == flag)
+            return args[i + 1];
+    return "";
+}
+
+bool hasFlag(const std::vector<std::string> &args, const char *flag)
+{
+    for (const std::string &a : args)
+        if (a == flag)
+            return true;
+    return false;
+}
+
+void lingerThenEnd(const std::string &record, int code)
+{
+    const char *linger = getenv("VOZIRORUZ_CLIENT_LINGER");
+    writeFile(record + "/done", "");
+    if (linger && atoi(linger) > 0)
+        sleep(static_cast<unsigned>(atoi(linger)));
+    _exit(code);
+}
+
+// Runs the status report and waits for it; output and status go into the record.
+void reportStatus(const std::string &record, const std::vector<std::string> &args)
+{
+    const char *host = getenv("SERVD_HOST");
+    if (!host || !*host)
+        return;
+    const char *model = getenv("SERVD_HOST_MODEL");
+    const char *lib = getenv("SERVD_HOST_LIB");
+    const char *status = getenv("VOZIRORUZ_EZ_STATUS");
+    std::vector<std::string> cmd = {host, "--model", model ? model : ""};
+    if (lib && *lib) {
+        cmd.push_back("--lib");
+        cmd.push_back(lib);
+    }
+    cmd.insert(cmd.end(), {"notify", "status", "obj_name=" + optionValue(args, "--obj_name"),
+                           std::string("Status=") + (status && *status ? status : "Updated"),
+                           "Pid=" + std::to_string(getpid())});
+    std::string shown;
+    std::vector<char *> argv;
+    for (std::string &c : cmd) {
+        shown += c + "\n";
+        argv.push_back(&c[0]);
+    }
+    argv.push_back(nullptr);
+    writeFile(record + "/report", shown);
+
+    int out = open((record + "/report.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    pid_t child = fork();
+    if (child == 0) {
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (out >= 0)
+        close(out);
+    int wstatus = 0;
+    while (child > 0 && waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    int rc = child < 0 ? -1 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    writeFile(record + "/report.rc", std::to_string(rc) + "\n");
+}
+
+// Parent: returns in the parent never (exits 0). Child: detached, streams into the record.
+void goBackground(const std::string &record)
+{
+    pid_t pid = fork();
+    if (pid < 0) {
+        perror(kProgram);
+        exit(1);
+    }
+    if (pid > 0)
+        _exit(0);
+    setsid();
+    int null = open("/dev/null", O_RDWR);
+    int err = open((record + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+    }
+    if (err >= 0)
+        dup2(err, 2);
+    // Nothing of the starter's (pipes a caller reads to the end, say) stays open here.
+    for (int fd = 3; fd < 1024; ++fd)
+        close(fd);
+}
+
+std::string noipConfig(const std::vector<std::string> &args)
+{
+    std::string text = "# noip2 stand-in configuration\n";
+    const char *flags[][2] = {{"-u", "username"}, {"-p", "password"}, {"-I", "interface"}, {"-U", "interval"}};
+    for (const auto &f : flags)
+        text += std::string(f[1]) + " = " + optionValue(args, f[0]) + "\n";
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
+    if (!log || !*log) {
+        fprintf(stderr, "%s (stand-in): VOZIRORUZ_CLIENT_LOG is not set; nothing recorded\n", kProgram);
+        return 2;
+    }
+    std::string record = claimRecord(log);
+    if (record.empty()) {
+        fprintf(stderr, "%s (stand-in): cannot make a record under %s: %s\n", kProgram, log, strerror(errno));
+        return 2;
+    }
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string exact, readable;
+    for (const std::string &a : args) {
+        exact += a;
+        exact += '\0';
+        readable += a + "\n";
+    }
+    writeFile(record + "/program", std::string(kProgram) + "\n");
+    writeFile(record + "/args0", exact);
+    writeFile(record + "/argv", readable);
+
+    std::string confPath = optionValue(args, "-c");
+    std::string conf;
+    bool haveConf = !confPath.empty() && readFile(confPath, conf);
+    if (haveConf)
+        writeFile(record + "/conf", conf);
+
+    std::string program = kProgram;
+    bool background = (program == "ez-ipupdate" && hasFlag(args, "--daemon")) ||
+                      (program == "phddns" && hasFlag(args, "-d"));
+    int code = 0;
+    if (program == "noip2") {
+        if (hasFlag(args, "-C"))
+            code = confPath.empty() || !writeFile(confPath, noipConfig(args)) ? 1 : 0;
+        else
+            code = haveConf ? 0 : 1;
+    } else if (program == "phddns") {
+        code = haveConf ? 0 : 1;
+    }
+    if (code != 0 || !background) {
+        writeFile(record + "/pid", std::to_string(getpid()) + "\n");
+        writeFile(record + "/done", "");
+        return code;
+    }
+
+    goBackground(record);
+    writeFile(record + "/pid", std::to_string(getpid()) + "\n");
+    if (program == "ez-ipupdate")
+        reportStatus(record, args);
+    lingerThenEnd(record, 0);
+}
