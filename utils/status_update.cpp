@@ -1,8 +1,82 @@
-// Status report handler. Placeholder until it lands: reports success without touching anything.
+// Status reports of a running client: Status, LastError and the process id become write-backs of
+// the client object the report names.
+#include <string.h>
+
+#include "framework/list_walk.h"
+#include "log/log.h"
+#include "utils/text.h"
 #include "utils/utils.h"
+
+namespace {
+
+constexpr int16_t kStatusId = 7;
+constexpr int16_t kLastErrorId = 9;
+constexpr int16_t kPidId = 103;
+
+struct StatusReport {
+    char sObjName[PARAM_VALUE_LEN];
+    char sStatus[PARAM_VALUE_LEN];
+    char sLastError[PARAM_VALUE_LEN];
+    char sPid[PARAM_VALUE_LEN];
+};
+
+// Reports about a Hostname object belong to its client: the path is cut just before "Hostname".
+void cutToClient(char *pcObjName)
+{
+    if (char *pcHostname = strstr(pcObjName, "Hostname"))
+        *pcHostname = '\0';
+}
+
+} // namespace
 
 extern "C" int utils_updateStatus(ParamList *pxNotifyData)
 {
-    (void)pxNotifyData;
+    StatusReport report = {};
+
+    // The last occurrence of a name wins.
+    for (ParamList &param : framework::params(pxNotifyData)) {
+        if (strcmp(param.paramName, "obj_name") == 0) {
+            text::copyBounded(report.sObjName, param.paramValue);
+        } else if (strcmp(param.paramName, "Status") == 0) {
+            text::copyBounded(report.sStatus, param.paramValue);
+        } else if (strcmp(param.paramName, "LastError") == 0) {
+            text::copyBounded(report.sLastError, param.paramValue);
+        } else if (strcmp(param.paramName, "Pid") == 0) {
+            SL_LOG_DEBUG("PID Received [%s]\n", param.paramValue);
+            text::copyBounded(report.sPid, param.paramValue);
+        }
+    }
+    SL_LOG_DEBUG("notification received for updating status [%s]\n", report.sObjName);
+
+    // Without an object there is nothing to write the report to.
+    if (report.sObjName[0] == '\0')
+        return 0;
+
+    if (report.sStatus[0] != '\0') {
+        cutToClient(report.sObjName);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "Status", kStatusId, report.sStatus, OBJ_FLAG_ADDED);
+        if (nRet != 0) {
+            SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, report.sObjName);
+            return nRet;
+        }
+    }
+    if (report.sLastError[0] != '\0') {
+        cutToClient(report.sObjName);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "LastError", kLastErrorId, report.sLastError,
+                                              OBJ_FLAG_ADDED);
+        if (nRet != 0) {
+            SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Error\n", nRet, report.sObjName);
+            return nRet;
+        }
+    }
+    // Cut only when Status or LastError was written before it.
+    if (report.sPid[0] != '\0') {
+        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", kPidId, report.sPid,
+                                              OBJ_FLAG_ADDED);
+        if (nRet != 0) {
+            SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Pid\n", nRet, report.sObjName);
+            return nRet;
+        }
+    }
     return 0;
 }

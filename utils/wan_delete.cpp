@@ -1,8 +1,87 @@
-// WAN deletion handler. Placeholder until it lands: reports success without touching anything.
+// A deleted WAN connection takes its interface away from every client configured on it: the
+// interface references are emptied and the client is marked misconfigured.
+#include <string.h>
+
+#include "framework/help_create_obj.h"
+#include "framework/list_owner.h"
+#include "framework/list_walk.h"
+#include "log/log.h"
+#include "sl/sl_dyndns.h"
+#include "utils/text.h"
 #include "utils/utils.h"
+
+namespace {
+
+constexpr uint16_t kClientOid = 5;
+constexpr int16_t kStatusId = 7;
+constexpr int16_t kInterfaceId = 11;
+constexpr int16_t kIfNameId = 101;
+constexpr const char kClientPath[] = "Device.DynamicDNS.Client.";
+constexpr const char kIfNameParam[] = "X_QUORVA_COM_Interface";
+
+// The three writes for one client, in their order; the first failure ends them.
+int clearClient(char *pcPath)
+{
+    int nRet = utils_updateParamValueinDB(pcPath, kIfNameParam, kIfNameId, "", OBJ_FLAG_ADDED);
+    if (nRet != 0) {
+        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Interface\n", nRet, pcPath);
+        return nRet;
+    }
+    nRet = utils_updateParamValueinDB(pcPath, "Interface", kInterfaceId, "", OBJ_FLAG_ADDED);
+    if (nRet != 0) {
+        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Interface\n", nRet, pcPath);
+        return nRet;
+    }
+    nRet = utils_updateParamValueinDB(pcPath, "Status", kStatusId, "Error_Misconfigured", OBJ_FLAG_ADDED);
+    if (nRet != 0) {
+        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, pcPath);
+        return nRet;
+    }
+    return 0;
+}
+
+} // namespace
 
 extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
 {
-    (void)pxNotifyData;
+    char sIfName[PARAM_VALUE_LEN];
+    memset(sIfName, 0, sizeof sIfName);
+
+    for (ParamList &param : framework::params(pxNotifyData)) {
+        if (strcmp(param.paramName, "conn_ifname") == 0) {
+            text::copyBounded(sIfName, param.paramValue);
+            SL_LOG_DEBUG("WAN delete notification received for [%s]\n", sIfName);
+            break;
+        }
+    }
+    // An empty name would match every client without an interface.
+    if (sIfName[0] == '\0')
+        return 0;
+
+    char block[GET_BLOCK_LEN];
+    memset(block, 0, sizeof block);
+    framework::ListOwner clients(HELP_CREATE_OBJ());
+    if (!clients) {
+        SL_LOG_CRITICAL("Creating Object List failed\n");
+        return -12;
+    }
+    int nRet = pxSlToCall->getObjList(clients.get(), block, kClientPath, GET_OPT_BY_PARAM, kIfNameParam,
+                                      GET_BY_PATH_MARK, nullptr);
+    if (nRet != 0) {
+        SL_LOG_ERROR("Error[%d]:Retrieving value of [%s.%s] from DB failed\n", nRet, kClientPath, kIfNameParam);
+        return nRet;
+    }
+
+    for (ObjList &obj : framework::objects(clients.get())) {
+        if (obj.oid != kClientOid)
+            continue;
+        for (ParamList &param : framework::params(&obj)) {
+            if (param.paramId != kIfNameId || strcmp(param.paramValue, sIfName) != 0)
+                continue;
+            nRet = clearClient(obj.objName);
+            if (nRet != 0)
+                return nRet;
+        }
+    }
     return 0;
 }

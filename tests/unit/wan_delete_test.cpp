@@ -1,0 +1,217 @@
+// A deleted WAN connection clears the interface of the clients on it, through the daemon double.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/list_owner.h"
+#include "framework/list_walk.h"
+#include "kivhelper_testing.h"
+#include "sl/sl_dyndns.h"
+#include "support/daemon_double.h"
+#include "support/lists.h"
+#include "support/log_capture.h"
+#include "support/write_backs.h"
+#include "unit/utils_request_scope.h"
+#include "utils/utils.h"
+
+using namespace testsupport;
+
+namespace {
+
+const std::string kClient1 = "Device.DynamicDNS.Client.1.";
+const std::string kClient2 = "Device.DynamicDNS.Client.2.";
+const std::string kClient3 = "Device.DynamicDNS.Client.3.";
+
+std::vector<std::string> cleared(const std::string &path)
+{
+    return {writeBack(path, "X_QUORVA_COM_Interface", "", 101), writeBack(path, "Interface", "", 11),
+            writeBack(path, "Status", "Error_Misconfigured", 7)};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class WanDelete : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        liveBefore_ = kivhelper_liveBlocks();
+        pxSlToCall = daemon_.callbacks();
+        setClient(kClient1, "eth1");
+        setClient(kClient2, "ETH1"); // differs in case only
+        setClient(kClient3, "eth1");
+        daemon_.model().set("Device.DynamicDNS.Client.4.", "Enable", "true"); // no interface name at all
+    }
+    void TearDown() override
+    {
+        pxSlToCall = nullptr;
+        EXPECT_EQ(kivhelper_liveBlocks(), liveBefore_) << "a list was not freed";
+    }
+
+    void setClient(const std::string &path, const std::string &ifName)
+    {
+        daemon_.model().set(path, "Interface", "Device.IP.Interface.2");
+        daemon_.model().set(path, "X_QUORVA_COM_Interface", ifName);
+        daemon_.model().set(path, "Status", "Connecting");
+    }
+
+    struct Outcome {
+        int result;
+        std::vector<std::string> writes;
+    };
+    Outcome deleteWan(NotifyList &notify)
+    {
+        RequestScope scope(SL_OP_NOTIFY);
+        int result = utils_updateInterfaceOnWANDelete(notify.get());
+        return Outcome{result, writeBacks(scope.request.objList)};
+    }
+
+    DaemonDouble daemon_;
+    long liveBefore_ = 0;
+};
+
+} // namespace
+
+TEST_F(WanDelete, ClearsEveryClientOnTheInterfaceInListOrder)
+{
+    LogCapture log(7, 1);
+    NotifyList notify;
+    notify.add("ipaddr", "10.0.0.1").add("conn_ifname", "eth1").add("conn_ifname", "ETH1");
+    Outcome outcome = deleteWan(notify);
+    EXPECT_EQ(outcome.result, 0);
+    // The first conn_ifname counts; Client.2 differs in case and Client.4 has no name.
+    EXPECT_EQ(outcome.writes, cleared(kClient1) + cleared(kClient3));
+    EXPECT_EQ(log.syslogCount("{utils_updateInterfaceOnWANDelete, "), 1u);
+    EXPECT_EQ(log.syslogCount("}:WAN delete notification received for [eth1]\n"), 1u);
+
+    ASSERT_EQ(daemon_.queries().size(), 1u);
+    const QueryRecord &q = daemon_.queries()[0];
+    EXPECT_EQ(q.path, "Device.DynamicDNS.Client.");
+    EXPECT_EQ(q.option, 0x100u);
+    EXPECT_EQ(q.name, "X_QUORVA_COM_Interface");
+    EXPECT_EQ(q.value, "__st__");
+    EXPECT_TRUE(q.blockZeroed);
+}
+
+TEST_F(WanDelete, LeavesClientsOfOtherInterfacesAlone)
+{
+    struct Case {
+        const char *ifName;
+        std::vector<std::string> writes;
+    } cases[] = {
+        {"eth2", {}},
+        {"ETH1", cleared(kClient2)},
+        {"eth", {}},
+        {"eth10", {}},
+    };
+    for (const Case &c : cases) {
+        NotifyList notify;
+        notify.add("conn_ifname", c.ifName);
+        Outcome outcome = deleteWan(notify);
+        EXPECT_EQ(outcome.result, 0) << c.ifName;
+        EXPECT_EQ(outcome.writes, c.writes) << c.ifName;
+    }
+}
+
+TEST_F(WanDelete, NotificationWithoutInterfaceNameDoesNothing)
+{
+    // Otherwise the empty name would match Client.4, which carries no interface name.
+    daemon_.model().set("Device.DynamicDNS.Client.4.", "X_QUORVA_COM_Interface", "");
+    for (bool withEmptyName : {false, true}) {
+        NotifyList notify;
+        notify.add("ipaddr", "10.0.0.1").add("Conn_ifname", "eth1");
+        if (withEmptyName)
+            notify.add("conn_ifname", "");
+        Outcome outcome = deleteWan(notify);
+        EXPECT_EQ(outcome.result, 0);
+        EXPECT_TRUE(outcome.writes.empty());
+    }
+    EXPECT_TRUE(daemon_.queries().empty());
+}
+
+TEST_F(WanDelete, LongInterfaceNameIsComparedCutTo1023Characters)
+{
+    const std::string longName(2000, 'w');
+    daemon_.model().set(kClient2, "X_QUORVA_COM_Interface", longName.substr(0, 1023));
+    NotifyList notify;
+    notify.add("conn_ifname", longName);
+    for (ParamList &param : framework::params(notify.get()))
+        memset(param.paramValue, 'w', sizeof param.paramValue); // a full field, no terminator
+    Outcome outcome = deleteWan(notify);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.writes, cleared(kClient2));
+}
+
+TEST_F(WanDelete, FailedFetchIsPassedUpWithNothingWritten)
+{
+    LogCapture log(7, 1);
+    daemon_.failQuery(1, -77);
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1");
+    Outcome outcome = deleteWan(notify);
+    EXPECT_EQ(outcome.result, -77);
+    EXPECT_TRUE(outcome.writes.empty());
+    EXPECT_EQ(log.syslogCount("}:Error[-77]:Retrieving value of [Device.DynamicDNS.Client..X_QUORVA_COM_Interface] "
+                              "from DB failed\n"),
+              1u);
+}
+
+TEST_F(WanDelete, ClientListThatCannotBeCreatedGivesMinus12)
+{
+    LogCapture log(7, 1);
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1");
+    kivhelper_failAt(KIV_CALL_CALLOC, 1);
+    Outcome outcome = deleteWan(notify);
+    kivhelper_reset();
+    EXPECT_EQ(outcome.result, -12);
+    EXPECT_TRUE(outcome.writes.empty());
+    EXPECT_TRUE(daemon_.queries().empty());
+    EXPECT_EQ(log.syslogCount("{HELP_CREATE_OBJ, "), 1u);
+    EXPECT_EQ(log.syslogCount("{utils_updateInterfaceOnWANDelete, "), 2u);
+    EXPECT_EQ(log.syslogCount("}:Creating Object List failed\n"), 1u);
+}
+
+TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
+{
+    // Parameters the fetch itself adds come before the write-backs' own.
+    long fetchParams;
+    {
+        framework::ListOwner probe(newListHead());
+        char block[GET_BLOCK_LEN] = {};
+        kivhelper_reset();
+        daemon_.callbacks()->getObjList(probe.get(), block, "Device.DynamicDNS.Client.", GET_OPT_BY_PARAM,
+                                        "X_QUORVA_COM_Interface", "__st__", nullptr);
+        fetchParams = kivhelper_calls(KIV_CALL_ADD_PARAM);
+    }
+    const std::string client3Write = writeBack(kClient3, "X_QUORVA_COM_Interface", "", 101);
+    struct Case {
+        long nthWrite; // of the write-backs' parameter entries
+        std::string line;
+        std::vector<std::string> writes;
+    } cases[] = {
+        {4, "}:Error[-12]:Updating Status of Object[" + kClient3 + "].X_QUORVA_COM_Interface\n",
+         cleared(kClient1) + std::vector<std::string>{kClient3}},
+        {5, "}:Error[-12]:Updating Status of Object[" + kClient3 + "].Interface\n",
+         cleared(kClient1) + std::vector<std::string>{client3Write}},
+        {6, "}:Error[-12]:Updating Status of Object[" + kClient3 + "].Status\n",
+         cleared(kClient1) + std::vector<std::string>{client3Write, writeBack(kClient3, "Interface", "", 11)}},
+    };
+    for (const Case &c : cases) {
+        LogCapture log(7, 1);
+        NotifyList notify;
+        notify.add("conn_ifname", "eth1");
+        kivhelper_failAt(KIV_CALL_ADD_PARAM, fetchParams + c.nthWrite);
+        Outcome outcome = deleteWan(notify);
+        kivhelper_reset();
+        EXPECT_EQ(outcome.result, -12) << c.line;
+        EXPECT_EQ(outcome.writes, c.writes) << c.line;
+        EXPECT_EQ(log.syslogCount(c.line), 1u) << c.line;
+    }
+}
