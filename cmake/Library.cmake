@@ -48,3 +48,17 @@ voziroruz_shared(voziroruz_dev voziroruz_paths_dev ${CMAKE_BINARY_DIR}/dev)
 add_library(voziroruz_static STATIC $<TARGET_OBJECTS:voziroruz_objects> $<TARGET_OBJECTS:voziroruz_paths_dev>)
 target_include_directories(voziroruz_static PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(voziroruz_static PUBLIC kivhelper scapi)
+
+# What a firmware build picks up: the production library, the two platform stand-ins and the C headers.
+install(TARGETS voziroruz LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES
+  ${PROJECT_SOURCE_DIR}/framework/abi_layout.h
+  ${PROJECT_SOURCE_DIR}/framework/help_objlist.h
+  ${PROJECT_SOURCE_DIR}/framework/scapi.h
+  ${PROJECT_SOURCE_DIR}/framework/sl_callbacks.h
+  ${PROJECT_SOURCE_DIR}/framework/sl_data.h
+  ${PROJECT_SOURCE_DIR}/framework/sl_id.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/framework)
+install(FILES ${PROJECT_SOURCE_DIR}/sl/sl_dyndns.h ${PROJECT_SOURCE_DIR}/sl/export.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/sl)
+install(FILES ${PROJECT_SOURCE_DIR}/utils/utils.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/utils)
