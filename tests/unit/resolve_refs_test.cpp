@@ -1,0 +1,341 @@
+// Interface and server references of a Client kept in step through the daemon double: every
+// direction, empty values, misses, failing queries and write-backs, and both sides of a pair.
+#include <stdarg.h>
+#include <string.h>
+
+#include <string>
+
+#include "utils/client_refs.h"
+#include "validate_fixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct Param {
+    const char *name;
+    int16_t id;
+    std::string value;
+};
+
+class ResolveRefs : public ValidateTest {
+protected:
+    int validateClient(std::initializer_list<Param> params)
+    {
+        ObjListBuilder request;
+        request.object(kClient1, 5);
+        for (const Param &p : params)
+            request.param(p.name, p.id, p.value);
+        return validate(request);
+    }
+    std::vector<std::string> queried() const
+    {
+        std::vector<std::string> out;
+        for (const QueryRecord &q : daemon.queries())
+            out.push_back(q.path + "|" + q.name + "|" + q.value);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(ResolveRefs, EmptyValueEmptiesTheOtherSideWithoutAQuery)
+{
+    struct Case {
+        const char *given;
+        int16_t id;
+        const char *other;
+    };
+    const Case cases[] = {
+        {"Interface", 11, "X_QUORVA_COM_Interface"},
+        {"X_QUORVA_COM_Interface", 101, "Interface"},
+        {"Server", 10, "X_QUORVA_COM_Server"},
+        {"X_QUORVA_COM_Server", 100, "Server"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kClient1, 5).param(c.given, c.id, "");
+        local.request.objList = request.release();
+        size_t before = queryCount();
+        ASSERT_EQ(utils_validateRequest(&local.request, stored()), 0);
+        EXPECT_EQ(queryCount(), before);
+        EXPECT_EQ(valueOf(local.request.objList, kClient1, c.other), "");
+        ObjList *obj = findObject(local.request.objList, kClient1);
+        EXPECT_EQ(paramCount(obj), 2u);
+        EXPECT_EQ(obj->objFlags, 1u); // the request's own object keeps its flags
+    }
+}
+
+TEST_F(ResolveRefs, NameGivesThePathWithItsFinalDot)
+{
+    ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "eth1"}, {"X_QUORVA_COM_Server", 100, "no-ip"}}), 0);
+    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.3.");
+    EXPECT_EQ(written(kClient1, "Server"), kServer2);
+    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "Interface")->paramId, 11);
+    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "Server")->paramId, 10);
+    EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.|Name|eth1",
+                                                   "Device.DynamicDNS.Server.|Name|no-ip"}));
+    for (const QueryRecord &q : daemon.queries()) {
+        EXPECT_EQ(q.option, 0x100u);
+        EXPECT_TRUE(q.blockZeroed);
+    }
+}
+
+TEST_F(ResolveRefs, SeveralObjectsOfOneNameLeaveTheLast)
+{
+    daemon.model().set("Device.IP.Interface.7.", "Name", "eth1");
+    ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "eth1"}}), 0);
+    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.7.");
+    EXPECT_EQ(paramCount(findObject(requestList(), kClient1)), 2u);
+}
+
+namespace {
+
+SlToCall *gDottedInner = nullptr;
+
+// The double's answers with a final "." added to every returned path.
+int dottedAnswer(ObjList *list, void *block, const char *path, uint32_t option, ...)
+{
+    va_list args;
+    va_start(args, option);
+    const char *name = va_arg(args, const char *);
+    const char *value = va_arg(args, const char *);
+    va_end(args);
+    int rc = gDottedInner->getObjList(list, block, path, option, name, value, static_cast<const char *>(nullptr));
+    for (ObjList &obj : framework::objects(list))
+        if (utils_getLastChar(obj.objName, '.') == 0)
+            utils_strNcat(obj.objName, ".", OBJ_NAME_LEN);
+    return rc;
+}
+
+} // namespace
+
+TEST_F(ResolveRefs, ReturnedPathWithItsDotIsWrittenUnchanged)
+{
+    SlToCall dotted = *daemon.callbacks();
+    dotted.getObjList = dottedAnswer;
+    gDottedInner = daemon.callbacks();
+    pxSlToCall = &dotted;
+    ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "ppp0"}}), 0);
+    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.4.");
+    gDottedInner = nullptr;
+}
+
+TEST_F(ResolveRefs, PathGivesTheNameOfItsObject)
+{
+    LogCapture log;
+    ASSERT_EQ(validateClient({{"Interface", 11, "Device.IP.Interface.4."}, {"Server", 10, kServer1}}), 0);
+    EXPECT_EQ(written(kClient1, "X_QUORVA_COM_Interface"), "ppp0");
+    EXPECT_EQ(written(kClient1, "X_QUORVA_COM_Server"), "dyn");
+    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "X_QUORVA_COM_Interface")->paramId, 101);
+    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "X_QUORVA_COM_Server")->paramId, 100);
+    EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.4.|Name|__st__",
+                                                   "Device.DynamicDNS.Server.1.|Name|__st__"}));
+}
+
+TEST_F(ResolveRefs, InterfacePairComesBeforeTheServerPair)
+{
+    // The server side is listed first in the object; the interface is still resolved first.
+    ASSERT_EQ(validateClient({{"X_QUORVA_COM_Server", 100, "dyn"}, {"Interface", 11, "Device.IP.Interface.3."}}), 0);
+    EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.3.|Name|__st__",
+                                                   "Device.DynamicDNS.Server.|Name|dyn"}));
+    EXPECT_EQ(written(kClient1, "X_QUORVA_COM_Interface"), "eth1");
+    EXPECT_EQ(written(kClient1, "Server"), kServer1);
+}
+
+TEST_F(ResolveRefs, MissesGiveMinusOneWithoutARecord)
+{
+    struct Case {
+        Param param;
+        size_t queries;
+    };
+    daemon.model().addObject("Device.DynamicDNS.Server.3."); // a server without a Name
+    const Case cases[] = {
+        {{"X_QUORVA_COM_Interface", 101, "wlan9"}, 1},
+        {{"X_QUORVA_COM_Server", 100, "unknown"}, 1},
+        {{"Interface", 11, "Device.IP.Interface.9."}, 1},
+        {{"Server", 10, "Device.DynamicDNS.Server.3."}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.param.name + std::string("=") + c.param.value);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kClient1, 5).param(c.param.name, c.param.id, c.param.value);
+        local.request.objList = request.release();
+        size_t before = queryCount();
+        LogCapture log;
+        EXPECT_EQ(utils_validateRequest(&local.request, stored()), -1);
+        EXPECT_EQ(queryCount() - before, c.queries);
+        EXPECT_EQ(log.syslogCount("}:Error[-1]:Invalid Parameter value\n"), 1u);
+        EXPECT_EQ(gpxErrObj, nullptr);
+        EXPECT_EQ(paramCount(findObject(local.request.objList, kClient1)), 1u); // nothing written
+    }
+}
+
+TEST_F(ResolveRefs, FailingQueryPassesItsCodeThrough)
+{
+    struct Case {
+        Param param;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {{"Interface", 11, "Device.IP.Interface.3."},
+         "}:Error[-9004]:Retrieving value of [Device.IP.Interface.3..Name] from DB failed.\n"},
+        {{"X_QUORVA_COM_Interface", 101, "eth1"},
+         "}:Error[-9004]:Retrieving value of [Device.IP.Interface..eth1] from DB failed.\n"},
+        {{"Server", 10, kServer1}, "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server.1..Name] from DB failed.\n"},
+        {{"X_QUORVA_COM_Server", 100, "dyn"},
+         "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server..dyn] from DB failed.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.param.name);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kClient1, 5).param(c.param.name, c.param.id, c.param.value);
+        local.request.objList = request.release();
+        daemon.failQuery(1, -9004);
+        LogCapture log;
+        EXPECT_EQ(utils_validateRequest(&local.request, stored()), -9004);
+        EXPECT_EQ(log.syslogCount(c.logged), 1u);
+        EXPECT_EQ(gpxErrObj, nullptr);
+        EXPECT_EQ(paramCount(findObject(local.request.objList, kClient1)), 1u);
+    }
+    // The daemon's own refusal of a path outside its model comes through as well.
+    RequestScope local(SL_OP_MODIFY, 9);
+    ObjListBuilder request;
+    request.object(kClient1, 5).param("Interface", 11, "Not.A.Model.Path.");
+    local.request.objList = request.release();
+    EXPECT_EQ(utils_validateRequest(&local.request, stored()), servd::kFaultInvalidName);
+}
+
+TEST_F(ResolveRefs, FailedWriteBacksAreLoggedAndReturned)
+{
+    struct Case {
+        Param param;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {{"Interface", 11, ""}, "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [X_QUORVA_COM_Interface] Empty.\n"},
+        {{"X_QUORVA_COM_Server", 100, ""}, "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [Server] Empty.\n"},
+        {{"Interface", 11, "Device.IP.Interface.3."},
+         "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [X_QUORVA_COM_Interface] Value[eth1] Failed.\n"},
+        // The log names the path as the daemon returned it.
+        {{"X_QUORVA_COM_Server", 100, "dyn"},
+         "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [Server] Value[Device.DynamicDNS.Server.1] Failed.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.logged);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kClient1, 5).param(c.param.name, c.param.id, c.param.value);
+        local.request.objList = request.release();
+        ObjList *list = stored();
+        LogCapture log;
+        // An answer holds the one Name parameter; the write's entry comes after it.
+        bool queried = !c.param.value.empty();
+        kivhelper_failAt(KIV_CALL_ADD_PARAM, queried ? 2 : 1);
+        EXPECT_EQ(utils_validateRequest(&local.request, list), -12);
+        kivhelper_reset();
+        EXPECT_EQ(log.syslogCount(c.logged), 1u);
+        EXPECT_EQ(gpxErrObj, nullptr);
+    }
+}
+
+TEST_F(ResolveRefs, ResolutionLogsUnderTheValidationsName)
+{
+    LogCapture log;
+    ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "wlan9"}}), -1);
+    ASSERT_EQ(log.syslogCount("}:Error[-1]:Invalid Parameter value\n"), 1u);
+    for (const SyslogEntry &entry : log.syslog())
+        if (entry.text.find("Invalid Parameter value") != std::string::npos) {
+            EXPECT_EQ(entry.text.rfind("voziroruz{utils_validateRequest, ", 0), 0u) << entry.text;
+        }
+}
+
+// When both sides of a pair arrive, the path decides: the Name is looked up from it and written
+// over the vendor value the request carried.
+TEST_F(ResolveRefs, BothSidesOfAPairThePathDecides)
+{
+    struct Case {
+        const char *what;
+        std::vector<Param> params;
+        const char *pathName;
+        const char *nameName;
+        std::string path;
+        std::string name;
+        std::vector<std::string> queries;
+    };
+    const Case cases[] = {
+        {"interface, path first",
+         {{"Interface", 11, "Device.IP.Interface.3."}, {"X_QUORVA_COM_Interface", 101, "ppp0"}},
+         "Interface",
+         "X_QUORVA_COM_Interface",
+         "Device.IP.Interface.3.",
+         "eth1",
+         {"Device.IP.Interface.3.|Name|__st__"}},
+        {"interface, name first",
+         {{"X_QUORVA_COM_Interface", 101, "ppp0"}, {"Interface", 11, "Device.IP.Interface.3."}},
+         "Interface",
+         "X_QUORVA_COM_Interface",
+         "Device.IP.Interface.3.",
+         "eth1",
+         {"Device.IP.Interface.3.|Name|__st__"}},
+        {"server, name first",
+         {{"X_QUORVA_COM_Server", 100, "dyn"}, {"Server", 10, kServer2}},
+         "Server",
+         "X_QUORVA_COM_Server",
+         kServer2,
+         "no-ip",
+         {"Device.DynamicDNS.Server.2.|Name|__st__"}},
+        {"empty path empties the name",
+         {{"X_QUORVA_COM_Server", 100, "dyn"}, {"Server", 10, ""}},
+         "Server",
+         "X_QUORVA_COM_Server",
+         "",
+         "",
+         {}},
+        {"empty name, path given",
+         {{"Interface", 11, "Device.IP.Interface.4."}, {"X_QUORVA_COM_Interface", 101, ""}},
+         "Interface",
+         "X_QUORVA_COM_Interface",
+         "Device.IP.Interface.4.",
+         "ppp0",
+         {"Device.IP.Interface.4.|Name|__st__"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = queryCount();
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kClient1, 5);
+        for (const Param &p : c.params)
+            request.param(p.name, p.id, p.value);
+        local.request.objList = request.release();
+        ASSERT_EQ(utils_validateRequest(&local.request, stored()), 0);
+        ObjList *obj = findObject(local.request.objList, kClient1);
+        EXPECT_EQ(paramCount(obj), 2u);
+        EXPECT_EQ(valueOf(local.request.objList, kClient1, c.pathName), c.path);
+        EXPECT_EQ(valueOf(local.request.objList, kClient1, c.nameName), c.name);
+        std::vector<std::string> asked;
+        for (size_t i = before; i < daemon.queries().size(); ++i)
+            asked.push_back(daemon.queries()[i].path + "|" + daemon.queries()[i].name + "|" +
+                            daemon.queries()[i].value);
+        EXPECT_EQ(asked, c.queries);
+    }
+}
+
+TEST_F(ResolveRefs, DirectCallResolvesFromTheGivenRefs)
+{
+    // The resolution reads only the refs it is handed, not the object's parameters.
+    ObjListBuilder request;
+    request.object(kClient1, 5).param("Interface", 11, "Device.IP.Interface.4.");
+    scope.request.objList = request.release();
+    ValidationScratch work{};
+    work.refs.hasXInterface = 1;
+    strcpy(work.refs.ifaceRef, "eth1");
+    ASSERT_EQ(utils_resolveClientRefs(findObject(requestList(), kClient1), work), 0);
+    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.3.");
+    EXPECT_EQ(queryCount(), 1u);
+}

@@ -1,0 +1,290 @@
+// Validation of a modify request through the daemon double: the value checks, their error records,
+// the end of the walk at the first failure, and the clean-up after a deleted server.
+#include <string>
+
+#include "validate_fixture.h"
+
+using namespace testsupport;
+
+TEST_F(ValidateTest, AbsentInputs)
+{
+    LogCapture log;
+    EXPECT_EQ(utils_validateRequest(nullptr, stored()), 0);
+    EXPECT_TRUE(log.syslog().empty());
+
+    EXPECT_EQ(utils_validateRequest(&scope.request, nullptr), -1);
+    ASSERT_EQ(log.syslog().size(), 1u);
+    EXPECT_EQ(log.syslog()[0].priority, 2);
+    EXPECT_NE(log.syslog()[0].text.find("voziroruz{utils_validateRequest, "), std::string::npos);
+    EXPECT_NE(log.syslog()[0].text.find("}:Error[-1] : Request from Db return empty list.\n\n"), std::string::npos);
+
+    // A request without an object list, and one with an empty list: nothing is written or asked.
+    log.clear();
+    EXPECT_EQ(utils_validateRequest(&scope.request, stored()), 0);
+    EXPECT_EQ(scope.request.objList, nullptr);
+    ObjListBuilder empty;
+    EXPECT_EQ(validate(empty), 0);
+    EXPECT_EQ(objectCount(requestList()), 0u);
+    EXPECT_EQ(queryCount(), 0u);
+    EXPECT_EQ(gpxErrObj, nullptr);
+    EXPECT_TRUE(log.syslog().empty());
+}
+
+TEST_F(ValidateTest, EnableValuesOfEveryKind)
+{
+    struct Case {
+        uint16_t oid;
+        const char *path;
+        int16_t id;
+        const char *value;
+        int result;
+    };
+    const Case cases[] = {
+        {5, kClient1, 6, "TRUE", 0},
+        {5, kClient1, 6, "false", 0},
+        {5, kClient1, 6, "1", 0},
+        {5, kClient1, 6, "0", 0},
+        {5, kClient1, 6, "", 0},
+        {5, kClient1, 6, "yes", -217},
+        {15, "Device.DynamicDNS.Client.1.Hostname.1.", 16, "t", 0},
+        {15, "Device.DynamicDNS.Client.1.Hostname.1.", 16, "on", -217},
+        {20, kServer1, 21, "FaLsE", 0},
+        {20, kServer1, 21, "10", -217},
+        // Ids that are no Enable of that object are not checked.
+        {15, "Device.DynamicDNS.Client.1.Hostname.1.", 6, "yes", 0},
+        {20, kServer1, 16, "yes", 0},
+        {1, "Device.DynamicDNS.", 6, "yes", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.id) + "=" + c.value);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(c.path, c.oid).param("Enable", c.id, c.value);
+        local.request.objList = request.release();
+        LogCapture log;
+        EXPECT_EQ(utils_validateRequest(&local.request, stored()), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(gpxErrObj, nullptr);
+            continue;
+        }
+        EXPECT_EQ(log.syslogCount("}:Error[-217]:Invalid Parameter value\n"), 1u);
+        ASSERT_NE(gpxErrObj, nullptr);
+        ASSERT_EQ(objectNames(gpxErrObj), (std::vector<std::string>{c.path}));
+        ObjList *errObj = findObject(gpxErrObj, c.path);
+        ASSERT_EQ(paramCount(errObj), 1u);
+        EXPECT_STREQ(findParam(errObj, "Enable")->paramValue, "Invalid Parameter value");
+        EXPECT_EQ(findParam(errObj, "Enable")->paramId, -217);
+    }
+}
+
+TEST_F(ValidateTest, FirstFailureEndsTheWalk)
+{
+    ObjListBuilder request;
+    request.object(kClient1, 5)
+        .param("Alias", 8, "a")
+        .param("Enable", 6, "yes")
+        .param("X_QUORVA_COM_Interface", 101, "eth1")
+        .object(kServer1, 20)
+        .param("Enable", 21, "maybe")
+        .object(kClient2, 5)
+        .param("X_QUORVA_COM_Interface", 101, "ppp0");
+    LogCapture log;
+    EXPECT_EQ(validate(request), -217);
+    EXPECT_EQ(queryCount(), 0u); // no reference of either client was resolved
+    EXPECT_EQ(objectNames(gpxErrObj), (std::vector<std::string>{kClient1}));
+    EXPECT_EQ(paramCount(findObject(gpxErrObj, kClient1)), 1u);
+    EXPECT_EQ(written(kClient1, "Interface"), "<absent>");
+    EXPECT_EQ(written(kClient2, "Interface"), "<absent>");
+    EXPECT_EQ(log.syslogCount("ObjName is "), 1u);
+    EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Client.1.\n"), 1u);
+}
+
+TEST_F(ValidateTest, ErrorRecordCarriesTheNameAsTheRequestCarriesIt)
+{
+    // The check goes by id; the record names the parameter as it arrived.
+    ObjListBuilder request;
+    request.object("Device.DynamicDNS.Client.1", 5).param("enable", 6, "yes");
+    EXPECT_EQ(validate(request), -217);
+    ASSERT_NE(findObject(gpxErrObj, kClient1), nullptr);
+    EXPECT_EQ(findParam(findObject(gpxErrObj, kClient1), "enable")->paramId, -217);
+}
+
+TEST_F(ValidateTest, OutsideAModifyNothingIsRecorded)
+{
+    scope.request.ops = SL_OP_INIT;
+    ObjListBuilder request;
+    request.object(kServer1, 20).param("ServiceName", 24, "bogus");
+    EXPECT_EQ(validate(request), -217);
+    EXPECT_EQ(gpxErrObj, nullptr);
+}
+
+TEST_F(ValidateTest, ServiceNameAndProtocolMustBeListed)
+{
+    struct Case {
+        const char *name;
+        int16_t id;
+        const char *value;
+        int result;
+        const char *logged;
+        const char *recorded;
+    };
+    const Case cases[] = {
+        {"ServiceName", 24, "qdns", 0, nullptr, nullptr},
+        {"ServiceName", 24, "phddns", 0, nullptr, nullptr},
+        {"ServiceName", 24, "dns", -217, "}:Error[-217]:Value Should be present in Supported List\n",
+         "Value Should be present in Supported List"},
+        {"ServiceName", 24, "", -217, "}:Error[-217]:Value Should be present in Supported List\n",
+         "Value Should be present in Supported List"},
+        {"Protocol", 28, "HTTPS", 0, nullptr, nullptr},
+        // The first stored server's list counts, whichever server is changed.
+        {"Protocol", 28, "UDP", -217, "}:Error[-217]:Value Should be present in SupportedList\n",
+         "Value Should be present in SupportedList"},
+        {"Protocol", 28, "http", -217, "}:Error[-217]:Value Should be present in SupportedList\n",
+         "Value Should be present in SupportedList"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kServer2, 20).param("Enable", 21, "1").param(c.name, c.id, c.value).param("Enable", 21, "x");
+        local.request.objList = request.release();
+        LogCapture log;
+        int result = utils_validateRequest(&local.request, stored());
+        if (c.result == 0) {
+            // The later Enable "x" is reached only when the listed value passed.
+            EXPECT_EQ(result, -217);
+            EXPECT_EQ(findParam(findObject(gpxErrObj, kServer2), "Enable")->paramId, -217);
+            EXPECT_EQ(findParam(findObject(gpxErrObj, kServer2), c.name), nullptr);
+            continue;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(log.syslogCount(c.logged), 1u);
+        ObjList *errObj = findObject(gpxErrObj, kServer2);
+        ASSERT_EQ(paramCount(errObj), 1u);
+        EXPECT_STREQ(findParam(errObj, c.name)->paramValue, c.recorded);
+        EXPECT_EQ(findParam(errObj, c.name)->paramId, -217);
+    }
+}
+
+TEST_F(ValidateTest, WithoutSupportedServicesEveryServiceNameIsRefused)
+{
+    daemon.model().set("Device.DynamicDNS.", "SupportedServices", "");
+    ObjListBuilder request;
+    request.object(kServer1, 20).param("ServiceName", 24, "dyndns");
+    EXPECT_EQ(validate(request), -217);
+
+    // And with no list object at all in the stored configuration.
+    RequestScope local(SL_OP_MODIFY, 9);
+    ObjListBuilder again;
+    again.object(kServer1, 20).param("ServiceName", 24, "dyndns");
+    local.request.objList = again.release();
+    ObjListBuilder bare;
+    bare.object(kServer1, 20).param("SupportedProtocols", 27, "HTTP");
+    EXPECT_EQ(utils_validateRequest(&local.request, bare.get()), -217);
+}
+
+TEST_F(ValidateTest, DeletedServerClearsTheClientsThatNameItExactly)
+{
+    ObjListBuilder request;
+    request.object(kServer1, 20, OBJ_FLAG_DELETE).param("Enable", 21, "invalid").param("ServiceName", 24, "bogus");
+    LogCapture log;
+    ASSERT_EQ(validate(request), 0);
+    EXPECT_EQ(gpxErrObj, nullptr);
+
+    ASSERT_EQ(queryCount(), 1u);
+    const QueryRecord &q = daemon.queries()[0];
+    EXPECT_EQ(q.path, "Device.DynamicDNS.Client.");
+    EXPECT_EQ(q.option, 0x100u);
+    EXPECT_EQ(q.name, "Server");
+    EXPECT_EQ(q.value, "__st__");
+    EXPECT_TRUE(q.blockZeroed);
+
+    EXPECT_EQ(objectNames(requestList()), (std::vector<std::string>{kServer1, kClient1, kClient2}));
+    for (const char *client : {kClient1, kClient2}) {
+        SCOPED_TRACE(client);
+        ObjList *obj = findObject(requestList(), client);
+        EXPECT_EQ(obj->objFlags, 4u);
+        EXPECT_EQ(obj->sid, 9);
+        std::vector<std::string> names;
+        for (ParamList &param : framework::params(obj))
+            names.push_back(std::string(param.paramName) + "=" + param.paramValue + "#" +
+                            std::to_string(param.paramId));
+        EXPECT_EQ(names, (std::vector<std::string>{"X_QUORVA_COM_Server=#100", "Server=#10",
+                                                   "Status=Error_Misconfigured#7"}));
+    }
+    EXPECT_EQ(findObject(requestList(), kClient3), nullptr);
+    EXPECT_EQ(log.syslogCount("}:Object is Set to delete [Device.DynamicDNS.Server.1.]."), 1u);
+    EXPECT_EQ(log.syslogCount("}:param : [Device.DynamicDNS.Server.1.] obj [Device.DynamicDNS.Server.1.]"), 2u);
+    EXPECT_EQ(log.syslogCount("}:param : [Device.DynamicDNS.Server.1] obj [Device.DynamicDNS.Server.1.]"), 1u);
+}
+
+TEST_F(ValidateTest, DeletedServerWithoutTheFinalDotMatchesOnlyThatSpelling)
+{
+    ObjListBuilder request;
+    request.object("Device.DynamicDNS.Server.1", 20, OBJ_FLAG_DELETE | OBJ_FLAG_REQUEST);
+    ASSERT_EQ(validate(request), 0);
+    EXPECT_EQ(written(kClient3, "Status"), "Error_Misconfigured");
+    EXPECT_EQ(findObject(requestList(), kClient1), nullptr);
+    EXPECT_EQ(findObject(requestList(), kClient2), nullptr);
+}
+
+TEST_F(ValidateTest, CleanUpGoesOnWhenTheClientQueryFails)
+{
+    daemon.failQuery(1, -9);
+    ObjListBuilder request;
+    request.object(kServer1, 20, OBJ_FLAG_DELETE).object(kServer2, 20).param("Enable", 21, "nope");
+    EXPECT_EQ(validate(request), -217); // the walk went on to the next object
+    EXPECT_EQ(objectCount(requestList()), 2u);
+}
+
+TEST_F(ValidateTest, DeletedClientIsCheckedCleanedUpAndResolved)
+{
+    ObjListBuilder request;
+    request.object(kClient1, 5, OBJ_FLAG_DELETE).param("X_QUORVA_COM_Interface", 101, "eth1");
+    LogCapture log;
+    ASSERT_EQ(validate(request), 0);
+    ASSERT_EQ(queryCount(), 2u);
+    EXPECT_EQ(daemon.queries()[0].path, "Device.DynamicDNS.Client.");
+    EXPECT_EQ(daemon.queries()[1].path, "Device.IP.Interface.");
+    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.3.");
+    EXPECT_EQ(log.syslogCount("Object is Set to delete [Device.DynamicDNS.Client.1.]."), 1u);
+}
+
+TEST_F(ValidateTest, CleanUpWriteFailuresEndTheValidation)
+{
+    struct Case {
+        KivCall call;
+        long nth;
+        int result;
+        const char *logged;
+    };
+    // Client.1 is not in the request: the first write adds it, the next two add parameters.
+    const Case cases[] = {
+        {KIV_CALL_ADD_OBJ, 1, -1, "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.1.].X_QUORVA_COM_Server\n"},
+        {KIV_CALL_ADD_PARAM, 2, -12, "}:Error[-12]:Updating Status of Object[Device.DynamicDNS.Client.1.].Server\n"},
+        {KIV_CALL_ADD_PARAM, 3, -12, "}:Error[-12]:Updating Status of Object[Device.DynamicDNS.Client.1.].Status\n"},
+        {KIV_CALL_CALLOC, 1, -12, "}:Creating Object List failed\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.logged);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kServer1, 20, OBJ_FLAG_DELETE);
+        local.request.objList = request.release();
+        ObjList *list = stored();
+        LogCapture log;
+        // Counted from the call on: the daemon's answer adds entries too, so fail from the writes.
+        long answerObjs = 0, answerParams = 0;
+        if (c.call != KIV_CALL_CALLOC) {
+            // Client.1, 2 and 3 with their Server each come back from the query.
+            answerObjs = 3;
+            answerParams = 3;
+        }
+        kivhelper_failAt(c.call, c.nth + (c.call == KIV_CALL_ADD_OBJ ? answerObjs : answerParams));
+        EXPECT_EQ(utils_validateRequest(&local.request, list), c.result);
+        kivhelper_reset();
+        EXPECT_EQ(log.syslogCount(c.logged), 1u);
+        EXPECT_EQ(gpxErrObj, nullptr);
+        EXPECT_EQ(findObject(local.request.objList, kClient2), nullptr); // the scan stopped at Client.1
+    }
+}
