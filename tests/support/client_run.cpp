@@ -1,0 +1,154 @@
+// The stand-ins' environment and their records.
+#include "client_run.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#ifndef VOZIRORUZ_DEV_RUN_DIR
+#error "VOZIRORUZ_DEV_RUN_DIR names the development library's client-file folder"
+#endif
+
+namespace testsupport {
+namespace {
+
+const std::string kRunDir = VOZIRORUZ_DEV_RUN_DIR;
+
+// The stand-ins are built next to the run folder, in <build>/clients.
+std::string clientsDir()
+{
+    std::string build = kRunDir.substr(0, kRunDir.find_last_of('/'));
+    return build + "/clients";
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path);
+}
+
+} // namespace
+
+std::string readFileOr(const std::string &path, const std::string &fallback)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return fallback;
+    std::string content;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        content.append(buf, n);
+    fclose(f);
+    return content;
+}
+
+void removeTree(const std::string &path)
+{
+    nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string ClientRun::noipConfPath()
+{
+    return kRunDir + "/noip";
+}
+
+std::string ClientRun::phddnsConfPath()
+{
+    return kRunDir + "/phlinux.conf";
+}
+
+std::string ClientRun::unavailable()
+{
+    static std::string reason = [] {
+        std::string program = clientsDir() + "/noip2";
+        if (access(program.c_str(), X_OK) != 0)
+            return program + " is not built";
+        // Without its record folder a stand-in refuses with exit status 2; anything else means it
+        // cannot run on this machine (a cross build).
+        std::string probe = "env -u VOZIRORUZ_CLIENT_LOG '" + program + "' 2>/dev/null";
+        int status = system(probe.c_str());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 2)
+            return program + " does not run here";
+        return std::string();
+    }();
+    return reason;
+}
+
+ClientRun::ClientRun()
+{
+    std::string lockPath = kRunDir + "/client_files.lock";
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lockFd_ >= 0)
+        while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+
+    std::string pattern = kRunDir + "/records-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()))
+        folder_ = buf.data();
+
+    const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
+    hadLog_ = log != nullptr;
+    savedLog_ = log ? log : "";
+    setenv("VOZIRORUZ_CLIENT_LOG", (folder_ + "/log").c_str(), 1);
+    const char *path = getenv("PATH");
+    savedPath_ = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (clientsDir() + ":" + savedPath_).c_str(), 1);
+}
+
+ClientRun::~ClientRun()
+{
+    setenv("PATH", savedPath_.c_str(), 1);
+    if (hadLog_)
+        setenv("VOZIRORUZ_CLIENT_LOG", savedLog_.c_str(), 1);
+    else
+        unsetenv("VOZIRORUZ_CLIENT_LOG");
+    if (!folder_.empty())
+        removeTree(folder_);
+    if (lockFd_ >= 0)
+        close(lockFd_);
+}
+
+std::vector<ClientRecord> ClientRun::records(size_t n) const
+{
+    const std::string log = folder_ + "/log";
+    auto recordDir = [&](size_t i) { return log + "/" + std::to_string(i); };
+    for (int waited = 0; waited < 500; ++waited) {
+        bool complete = true;
+        for (size_t i = 1; complete && i <= n; ++i)
+            complete = exists(recordDir(i) + "/done");
+        if (complete)
+            break;
+        struct timespec tick = {0, 10 * 1000 * 1000};
+        nanosleep(&tick, nullptr);
+    }
+    std::vector<ClientRecord> records;
+    for (size_t i = 1; exists(recordDir(i)); ++i) {
+        ClientRecord record;
+        record.program = readFileOr(recordDir(i) + "/program", "<none>\n");
+        if (!record.program.empty() && record.program.back() == '\n')
+            record.program.pop_back();
+        std::string exact = readFileOr(recordDir(i) + "/args0", "");
+        for (size_t start = 0, end; (end = exact.find('\0', start)) != std::string::npos; start = end + 1)
+            record.args.push_back(exact.substr(start, end - start));
+        record.conf = readFileOr(recordDir(i) + "/conf", "<none>");
+        records.push_back(record);
+    }
+    return records;
+}
+
+} // namespace testsupport
