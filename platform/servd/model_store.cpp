@@ -115,6 +115,7 @@ std::vector<std::string> ModelStore::commit(ObjList *list, const std::set<std::s
         creatable.insert(paths::canonical(path));
 
     std::vector<std::string> refused;
+    std::vector<std::string> removed;
     for (ObjList &obj : framework::objects(list)) {
         std::string name(obj.objName, strnlen(obj.objName, sizeof obj.objName));
         std::string p = paths::canonical(name);
@@ -123,7 +124,12 @@ std::vector<std::string> ModelStore::commit(ObjList *list, const std::set<std::s
             continue;
         }
         if (obj.objFlags & OBJ_FLAG_DELETE) {
-            if (!removeObject(p))
+            // Children of an object this commit removed are gone with it.
+            bool gone = std::any_of(removed.begin(), removed.end(),
+                                    [&p](const std::string &r) { return paths::atOrBelow(p, r); });
+            if (removeObject(p))
+                removed.push_back(p);
+            else if (!gone)
                 refused.push_back(p);
             continue;
         }

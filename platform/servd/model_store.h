@@ -33,6 +33,9 @@ struct Object {
     std::vector<Param> params; // in parameter-id order
 };
 
+// A value in the model file's escaped form (\\ \n \r \t \xHH), one line whatever it holds.
+std::string escapeValue(const std::string &value);
+
 // Schema lookups. 0 means: not part of the model.
 uint16_t objectIdOf(const std::string &path);
 int16_t paramIdOf(uint16_t oid, const std::string &name);

@@ -126,6 +126,13 @@ std::string parseLine(const std::string &line, ModelStore &store, std::set<std::
 
 } // namespace
 
+std::string escapeValue(const std::string &value)
+{
+    std::string out;
+    escapeInto(out, value);
+    return out;
+}
+
 std::string ModelStore::serialize() const
 {
     std::string out;

@@ -1,0 +1,126 @@
+// The callback table: the library is called from this thread only, one call at a time, so the
+// callbacks reach the call in progress through one file-level pointer.
+#include "daemon.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+
+namespace servd {
+namespace {
+
+struct CallState {
+    ModelStore *store;
+    uint32_t logSetting;
+    std::vector<ObjList *> reported;
+};
+
+CallState *gCall = nullptr;
+
+template <size_t N>
+void copyField(char (&dst)[N], const std::string &src)
+{
+    strncpy(dst, src.c_str(), N);
+    dst[N - 1] = '\0';
+}
+
+int reportErrObj(ObjList *list, const char *name)
+{
+    (void)name;
+    if (gCall && list)
+        gCall->reported.push_back(list);
+    return 0;
+}
+
+uint32_t getLogSetting(uint16_t sid)
+{
+    (void)sid;
+    return gCall ? gCall->logSetting : 0;
+}
+
+// Option 4: (list, block, path, 4, 0). Option 0x100: (list, block, path, 0x100, name, value, 0).
+int getObjList(ObjList *list, void *block, const char *path, uint32_t option, ...)
+{
+    (void)block;
+    const char *name = nullptr;
+    const char *value = nullptr;
+    if (option == GET_OPT_BY_PARAM) {
+        va_list args;
+        va_start(args, option);
+        name = va_arg(args, const char *);
+        value = va_arg(args, const char *);
+        va_end(args);
+        if (!name || !value)
+            return kFaultInvalidArguments;
+    }
+    if (!gCall || !path)
+        return kFaultInvalidArguments;
+    return gCall->store->answer(list, path, option, name ? name : "", value ? value : "");
+}
+
+} // namespace
+
+NotifyData::NotifyData()
+{
+    head_.link.next = &head_.link;
+    head_.link.prev = &head_.link;
+}
+
+void NotifyData::add(const std::string &name, const std::string &value)
+{
+    entries_.push_back(std::make_unique<ParamList>());
+    ParamList *entry = entries_.back().get();
+    *entry = ParamList{};
+    copyField(entry->paramName, name);
+    copyField(entry->paramValue, value);
+    entry->link.next = &head_.link;
+    entry->link.prev = head_.link.prev;
+    head_.link.prev->next = &entry->link;
+    head_.link.prev = &entry->link;
+}
+
+void CallOutcome::release()
+{
+    std::vector<ObjList *> lists = reported;
+    lists.push_back(list);
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (ObjList *l : lists)
+        if (l)
+            help_delObj(l, 4, 3);
+    list = nullptr;
+    reported.clear();
+}
+
+CallOutcome callLibrary(const Library &lib, ModelStore &store, uint32_t logSetting, uint32_t ops, ObjList *list,
+                        uint32_t notifyId, ParamList *notifyData)
+{
+    SlToCall table{};
+    table.reportErrObj = reportErrObj;
+    table.getLogSetting = getLogSetting;
+    table.getObjList = getObjList;
+
+    SlData request{};
+    request.sid = kServiceId;
+    request.ops = ops;
+    request.objList = list;
+    request.notifyId = notifyId;
+    request.notifyData = notifyData;
+
+    CallState state{&store, logSetting, {}};
+    gCall = &state;
+    fflush(stdout);
+    lib.handler()(&table, &request);
+    fflush(stdout);
+    gCall = nullptr;
+
+    CallOutcome outcome;
+    outcome.result = request.result;
+    outcome.list = request.objList;
+    outcome.reported = state.reported;
+    return outcome;
+}
+
+} // namespace servd

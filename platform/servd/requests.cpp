@@ -1,0 +1,117 @@
+// Parameter paths, request lists and error lines of the host.
+#include "requests.h"
+
+#include <string.h>
+
+#include "framework/list_walk.h"
+#include "model_store.h"
+#include "paths.h"
+
+namespace servd {
+
+bool parseParamPath(const std::string &text, ParamPath &out, std::string &error)
+{
+    size_t dot = text.rfind('.');
+    if (dot == std::string::npos || dot + 1 == text.size()) {
+        error = "\"" + text + "\" names no parameter (expected OBJECT.Name)";
+        return false;
+    }
+    std::string object = text.substr(0, dot + 1), name = text.substr(dot + 1);
+    uint16_t oid = paths::canonical(object) == object ? objectIdOf(object) : 0;
+    if (!oid) {
+        error = "\"" + object + "\" is no object of the model";
+        return false;
+    }
+    int16_t id = paramIdOf(oid, name);
+    if (!id) {
+        error = "\"" + name + "\" is no parameter of " + object;
+        return false;
+    }
+    out = ParamPath{object, name, oid, id};
+    return true;
+}
+
+bool parseObjectPath(const std::string &text, std::string &out, uint16_t &oid, std::string &error)
+{
+    std::string p = paths::canonical(text);
+    oid = objectIdOf(p);
+    if (!oid) {
+        error = "\"" + text + "\" is no object of the model";
+        return false;
+    }
+    out = p;
+    return true;
+}
+
+bool splitAssignment(const std::string &text, std::string &name, std::string &value)
+{
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    name = text.substr(0, eq);
+    value = text.substr(eq + 1);
+    return true;
+}
+
+RequestList::RequestList()
+{
+    head_ = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
+    if (head_) {
+        head_->link.next = &head_->link;
+        head_->link.prev = &head_->link;
+    }
+}
+
+RequestList::~RequestList()
+{
+    if (head_)
+        help_delObj(head_, 4, 3);
+}
+
+bool RequestList::object(const std::string &path, uint16_t oid, uint32_t flags)
+{
+    current_ = head_ ? help_addObjList(head_, path.c_str(), 0, oid, flags, 0) : nullptr;
+    if (current_)
+        current_->sid = 0;
+    return current_ != nullptr;
+}
+
+bool RequestList::param(const std::string &name, int16_t id, const std::string &value)
+{
+    ParamList *p = current_ ? help_addParamList(current_, name.c_str(), 0, value.c_str(), 0) : nullptr;
+    if (p)
+        p->paramId = id;
+    return p != nullptr;
+}
+
+bool RequestList::empty() const
+{
+    return framework::objects(head_).empty();
+}
+
+ObjList *RequestList::release()
+{
+    ObjList *head = head_;
+    head_ = nullptr;
+    return head;
+}
+
+std::vector<std::string> errorLines(ObjList *errors)
+{
+    std::vector<std::string> lines;
+    for (ObjList &obj : framework::objects(errors)) {
+        std::string path(obj.objName, strnlen(obj.objName, sizeof obj.objName));
+        if (!path.empty() && path.back() != '.')
+            path += '.';
+        for (ParamList &p : framework::params(&obj)) {
+            std::string name(p.paramName, strnlen(p.paramName, sizeof p.paramName));
+            std::string message(p.paramValue, strnlen(p.paramValue, sizeof p.paramValue));
+            lines.push_back(path + name + ": " + escapeValue(message) + " (" + std::to_string(p.paramId) + ")");
+        }
+        if (framework::params(&obj).empty())
+            lines.push_back(path + ": refused");
+    }
+    return lines;
+}
+
+} // namespace servd
