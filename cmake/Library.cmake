@@ -36,7 +36,7 @@ function(voziroruz_shared name paths outdir)
   target_link_libraries(${name} PRIVATE kivhelper scapi)
   target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/sl/exports.map
     -Wl,--as-needed -static-libgcc)
-  if(NOT VOZIRORUZ_SANITIZE)
+  if(NOT VOZIRORUZ_SANITIZE AND NOT VOZIRORUZ_FUZZ)
     target_link_options(${name} PRIVATE -Wl,-z,defs)
   endif()
 endfunction()

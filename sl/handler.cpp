@@ -42,7 +42,17 @@ void sl_dyndns_init(SlData *pxSlData)
     SL_LOG_INFO("Init function: ops = %d\n", static_cast<int>(pxSlData->ops));
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
+
+    // With the modify bit set too, the cycle validates and may record errors; init hands no error
+    // list to the daemon, so whatever the cycle recorded is freed here. The last modify's list
+    // belongs to the daemon and stays as it is.
+    ObjList *pxDaemonsErrors = gpxErrObj;
+    gpxErrObj = nullptr;
     (void)sl_dyndns_respawn_daemon(pxSlData);
+    if (gpxErrObj)
+        help_delObj(gpxErrObj, 4, 3);
+    gpxErrObj = pxDaemonsErrors;
+
     pxSlData->result = 0;
     gpxSlData = nullptr;
 }
