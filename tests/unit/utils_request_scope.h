@@ -1,5 +1,6 @@
 // A request in progress for the utilities' tests: sets gpxSlData and gunSid the way the entry point
-// does and, on the way out, frees what the library left in the request and in gpxErrObj.
+// does and, on the way out, frees what the library left in the request and in gpxErrObj. Scopes
+// nest: an inner one puts the outer one's request and error list back.
 #ifndef VOZIRORUZ_TESTS_UTILS_REQUEST_SCOPE_H
 #define VOZIRORUZ_TESTS_UTILS_REQUEST_SCOPE_H
 
@@ -11,6 +12,7 @@ namespace testsupport {
 class RequestScope {
 public:
     explicit RequestScope(uint32_t ops = SL_OP_MODIFY, uint16_t sid = 42, ObjList *list = nullptr)
+        : outerRequest_(gpxSlData), outerSid_(gunSid), outerErrors_(gpxErrObj)
     {
         request.sid = sid;
         request.ops = ops;
@@ -25,14 +27,19 @@ public:
             help_delObj(request.objList, 4, 3);
         if (gpxErrObj)
             help_delObj(gpxErrObj, 4, 3);
-        gpxErrObj = nullptr;
-        gpxSlData = nullptr;
-        gunSid = 0;
+        gpxErrObj = outerErrors_;
+        gpxSlData = outerRequest_;
+        gunSid = outerSid_;
     }
     RequestScope(const RequestScope &) = delete;
     RequestScope &operator=(const RequestScope &) = delete;
 
     SlData request{};
+
+private:
+    SlData *outerRequest_;
+    uint32_t outerSid_;
+    ObjList *outerErrors_;
 };
 
 } // namespace testsupport
