@@ -32,7 +32,8 @@ bool isEntry(std::string_view listText, std::string_view value)
 {
     while (!listText.empty()) {
         size_t comma = listText.find(',');
-        std::string_view piece = listText.substr(0, comma);
+        // Built from data and length: substr() may throw, which the library cannot.
+        std::string_view piece(listText.data(), comma == std::string_view::npos ? listText.size() : comma);
         if (!piece.empty() && piece == value)
             return true;
         if (comma == std::string_view::npos)
