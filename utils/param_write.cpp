@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "framework/help_create_obj.h"
-#include "framework/list_walk.h"
 #include "log/log.h"
 #include "sl/sl_dyndns.h"
 #include "utils/list_find.h"
