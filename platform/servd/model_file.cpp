@@ -92,14 +92,15 @@ bool ModelFile::load(ModelStore &store, std::string &error)
         return false;
     }
     existed_ = true;
-    loaded_ = text;
+    // Compared in its saved form, so a hand-written file is rewritten only when something changed.
+    loaded_ = store.serialize();
     return true;
 }
 
 bool ModelFile::save(const ModelStore &store, std::string &error)
 {
     std::string text = store.serialize();
-    if (existed_ && text == loaded_)
+    if (text == loaded_ && (existed_ || text.empty()))
         return true;
     std::string temp = path_ + ".tmp." + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -31,7 +31,8 @@ public:
 
     // Reads and parses the file (a missing file is an empty model); false with the reason.
     bool load(ModelStore &store, std::string &error);
-    // Writes the store through a temporary file and a rename, unless the text is unchanged.
+    // Writes the store through a temporary file and a rename, unless it is unchanged since load
+    // (a missing file stays missing while the model is empty).
     bool save(const ModelStore &store, std::string &error);
 
     const std::string &path() const { return path_; }
