@@ -1,0 +1,227 @@
+// Subprocess and file helpers of the end-to-end tests.
+#include "host_runner.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+extern char **environ;
+
+namespace e2e {
+namespace {
+
+void removeTree(const std::string &path)
+{
+    if (DIR *dir = opendir(path.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            std::string child = path + "/" + name;
+            struct stat st;
+            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                removeTree(child);
+            else
+                unlink(child.c_str());
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+void sleepMs(long ms)
+{
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+} // namespace
+
+WorkDir::WorkDir()
+{
+    mkdir(E2E_WORK_DIR, 0755);
+    std::string pattern = std::string(E2E_WORK_DIR) + "/test.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()))
+        path_ = buf.data();
+    EXPECT_FALSE(path_.empty()) << "cannot make a folder under " << E2E_WORK_DIR;
+}
+
+WorkDir::~WorkDir()
+{
+    if (!path_.empty() && !::testing::Test::HasFailure())
+        removeTree(path_);
+}
+
+pid_t startProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
+                   const std::string &outFile, const std::string &errFile)
+{
+    std::vector<std::string> envText;
+    for (char **e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (!env.count(name))
+            envText.push_back(entry);
+    }
+    for (const auto &kv : env)
+        envText.push_back(kv.first + "=" + kv.second);
+    std::vector<char *> envp, args;
+    for (std::string &e : envText)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (std::string &a : argCopy)
+        args.push_back(&a[0]);
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string &errFile, int timeoutSeconds)
+{
+    RunResult result;
+    if (pid <= 0)
+        return result;
+    int status = 0;
+    for (long waited = 0;; waited += 10) {
+        pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            return result;
+        if (waited >= timeoutSeconds * 1000L) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
+            break;
+        }
+        sleepMs(10);
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.out = readFile(outFile);
+    result.err = readFile(errFile);
+    return result;
+}
+
+RunResult host(const std::string &model, const std::vector<std::string> &args,
+               const std::map<std::string, std::string> &env, int timeoutSeconds)
+{
+    static int counter = 0;
+    std::string base = model + ".run" + std::to_string(getpid()) + "." + std::to_string(++counter);
+    std::vector<std::string> argv = {E2E_HOST, "--model", model};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = startProgram(argv, env, base + ".out", base + ".err");
+    RunResult r = finishProgram(pid, base + ".out", base + ".err", timeoutSeconds);
+    unlink((base + ".out").c_str());
+    unlink((base + ".err").c_str());
+    return r;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void writeFile(const std::string &path, const std::string &content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::vector<std::string> listDir(const std::string &path)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(path.c_str())) {
+        while (struct dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<ClientRecord> readRecords(const std::string &logDir)
+{
+    std::vector<unsigned> numbers;
+    if (DIR *dir = opendir(logDir.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            char *end = nullptr;
+            unsigned long n = strtoul(entry->d_name, &end, 10);
+            if (n > 0 && *end == '\0')
+                numbers.push_back(static_cast<unsigned>(n));
+        }
+        closedir(dir);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<ClientRecord> records;
+    for (unsigned n : numbers) {
+        std::string dir = logDir + "/" + std::to_string(n) + "/";
+        ClientRecord r;
+        r.program = readFile(dir + "program");
+        if (!r.program.empty() && r.program.back() == '\n')
+            r.program.pop_back();
+        std::string args0 = readFile(dir + "args0");
+        for (size_t start = 0; start < args0.size();) {
+            size_t nul = args0.find('\0', start);
+            if (nul == std::string::npos)
+                break;
+            r.args.push_back(args0.substr(start, nul - start));
+            start = nul + 1;
+        }
+        r.hasConf = fileExists(dir + "conf");
+        r.conf = readFile(dir + "conf");
+        r.pid = readFile(dir + "pid");
+        if (!r.pid.empty() && r.pid.back() == '\n')
+            r.pid.pop_back();
+        r.done = fileExists(dir + "done");
+        records.push_back(r);
+    }
+    return records;
+}
+
+std::vector<ClientRecord> waitForRecords(const std::string &logDir, size_t n, int timeoutSeconds)
+{
+    std::vector<ClientRecord> records;
+    for (long waited = 0; waited <= timeoutSeconds * 1000L; waited += 20) {
+        records = readRecords(logDir);
+        if (records.size() >= n && std::all_of(records.begin(), records.end(), [](const ClientRecord &r) { return r.done; }))
+            break;
+        sleepMs(20);
+    }
+    return records;
+}
+
+} // namespace e2e

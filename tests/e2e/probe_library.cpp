@@ -1,0 +1,121 @@
+// A stand-in service library for the host's own end-to-end tests: the right descriptor, and
+// behaviour the tests steer through the request, so the host's commit, rollback and process
+// environment can be checked without depending on what the real library does.
+//   modify: a parameter whose value is "refuse" fails the modify with one error for it (-217)
+//   init:   writes back to Device.DynamicDNS.Client.1. Status = how the model lock reaches started
+//           programs ("lock-cloexec", "lock-inherited" or "no-lock") and LastError = $PATH
+//   notify: writes Status = the "Status" entry into the object named by "obj_name"
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "framework/help_objlist.h"
+#include "framework/list_walk.h"
+#include "framework/sl_callbacks.h"
+#include "framework/sl_data.h"
+#include "framework/sl_id.h"
+
+#define PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+
+PROBE_EXPORT void sl_dyndns_handler(SlToCall *callbacks, SlData *request);
+
+
+namespace {
+
+SlToCall *gProbeCallbacks = nullptr;
+
+ObjList *newHead()
+{
+    ObjList *head = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
+    if (head) {
+        head->link.next = &head->link;
+        head->link.prev = &head->link;
+    }
+    return head;
+}
+
+void writeBack(SlData *request, const char *path, const char *name, int16_t id, const std::string &value)
+{
+    if (!request->objList)
+        request->objList = newHead();
+    ObjList *obj = help_addObjList(request->objList, path, request->sid, 0, OBJ_FLAG_ADDED, 0);
+    if (ParamList *p = obj ? help_addParamList(obj, name, 0, value.c_str(), 0) : nullptr)
+        p->paramId = id;
+}
+
+std::string lockState()
+{
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return "no-proc";
+    std::string state = "no-lock";
+    while (struct dirent *entry = readdir(fds)) {
+        char link[512] = {};
+        std::string path = std::string("/proc/self/fd/") + entry->d_name;
+        ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n <= 5 || strcmp(link + n - 5, ".lock") != 0)
+            continue;
+        int flags = fcntl(atoi(entry->d_name), F_GETFD);
+        state = (flags >= 0 && (flags & FD_CLOEXEC)) ? "lock-cloexec" : "lock-inherited";
+    }
+    closedir(fds);
+    return state;
+}
+
+void modify(SlData *request)
+{
+    for (ObjList &obj : framework::objects(request->objList)) {
+        for (ParamList &param : framework::params(&obj)) {
+            if (strcmp(param.paramValue, "refuse") != 0)
+                continue;
+            ObjList *errors = newHead();
+            ObjList *entry = help_addObjList(errors, obj.objName, request->sid, 0, OBJ_FLAG_ADDED, 0);
+            if (ParamList *p = help_addParamList(entry, param.paramName, 0, "Refused by the probe", 0))
+                p->paramId = -217;
+            help_delObj(request->objList, 4, 3);
+            request->objList = errors;
+            gProbeCallbacks->reportErrObj(errors, "sl_dyndns");
+            request->result = -217;
+            return;
+        }
+    }
+    request->result = 0;
+}
+
+const char *entry(ParamList *head, const char *name)
+{
+    for (ParamList &p : framework::params(head))
+        if (strcmp(p.paramName, name) == 0)
+            return p.paramValue;
+    return "";
+}
+
+} // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) const char *probe_supported[4] = {
+    "Device.DynamicDNS.", "Device.DynamicDNS.Client.", "Device.DynamicDNS.Client.Hostname.",
+    "Device.DynamicDNS.Server."};
+__attribute__((visibility("default"))) extern const uint32_t probe_notify[4] = {73, 74, 58, 138};
+__attribute__((visibility("default"))) extern const SlId _sl_id = {"sl_dyndns", 22, 0, probe_supported, 4, nullptr, 0,
+                                                            {0, 0, 0, 0}, probe_notify, 4, 0};
+}
+
+PROBE_EXPORT void sl_dyndns_handler(SlToCall *callbacks, SlData *request)
+{
+    gProbeCallbacks = callbacks;
+    request->result = 0;
+    if (request->ops & SL_OP_INIT) {
+        writeBack(request, "Device.DynamicDNS.Client.1.", "Status", 7, lockState());
+        const char *path = getenv("PATH");
+        writeBack(request, "Device.DynamicDNS.Client.1.", "LastError", 9, path ? path : "");
+    } else if (request->ops & SL_OP_MODIFY) {
+        modify(request);
+    } else if (request->ops & SL_OP_NOTIFY) {
+        writeBack(request, entry(request->notifyData, "obj_name"), "Status", 7, entry(request->notifyData, "Status"));
+    }
+}
