@@ -1,0 +1,31 @@
+// The example of examples/: the scenario runs with the stand-in clients and ends with the reported
+// status in the model, and no password reaches what it prints.
+#include <gtest/gtest.h>
+
+#include "host_runner.h"
+
+using namespace e2e;
+
+namespace {
+
+TEST(E2eExample, ScenarioEndsWithTheReportedStatusAndPrintsNoPassword)
+{
+    WorkDir dir;
+    pid_t pid = startProgram({"/bin/sh", std::string(E2E_EXAMPLES_DIR) + "/run", E2E_BUILD_DIR}, {},
+                             dir.file("out"), dir.file("err"));
+    RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"), 90);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char *line : {"servd-host: init: result 0\n", "servd-host: modify: result 0\n",
+                             "servd-host: notify wan-up: result 0\n",
+                             "  Client.1.\n    Enable = true\n    Status = Updated\n",
+                             "    X_QUORVA_COM_IpAddr = 203.0.113.7\n",
+                             "      Status = Disabled\n      Name = old.example.net\n", "-- 1: ez-ipupdate\n",
+                             ": phddns\n", "     szUserID = bob \n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    for (const char *secret : {"s3cret", "hunter2"}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << secret;
+    }
+}
+
+} // namespace
