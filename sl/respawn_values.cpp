@@ -1,0 +1,167 @@
+// Reading a Client, Server or Hostname object of the respawn cycle's working list; an Enable that
+// is no boolean ends the cycle, so its report is made here under the cycle's name.
+#include "sl/respawn_values.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include "framework/list_walk.h"
+#include "log/log.h"
+#include "utils/check_failure.h"
+#include "utils/utils.h"
+
+#undef SL_LOG_FUNCTION
+#define SL_LOG_FUNCTION "sl_dyndns_respawn_daemon"
+
+namespace respawn {
+namespace {
+
+enum ClientParam : int16_t {
+    kClientEnable = 6,
+    kUsername = 12,
+    kPassword = 13,
+    kClientServer = 100,
+    kIfName = 101,
+};
+
+enum ServerParam : int16_t {
+    kServerEnable = 21,
+    kServerName = 22,
+    kServerAlias = 23,
+    kServiceName = 24,
+    kServerAddress = 25,
+    kServerPort = 26,
+    kSupportedProtocols = 27,
+    kProtocol = 28,
+    kCheckInterval = 29,
+    kRetryInterval = 30,
+    kMaxRetries = 31,
+};
+
+enum HostnameParam : int16_t {
+    kHostEnable = 16,
+    kHostName = 18,
+};
+
+// Like atoi, without its undefined overflow: the value saturates.
+int32_t decimalOf(const char *pc)
+{
+    while (isspace(static_cast<unsigned char>(*pc)))
+        ++pc;
+    bool negative = *pc == '-';
+    if (*pc == '-' || *pc == '+')
+        ++pc;
+    int64_t value = 0;
+    for (; isdigit(static_cast<unsigned char>(*pc)); ++pc)
+        if (value <= INT32_MAX)
+            value = value * 10 + (*pc - '0');
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// utils_getBool has logged its own line; the cycle ends with its code.
+int failEnable(ObjList &owner, ParamList &param, int e)
+{
+    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", e);
+    return utils_recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
+}
+
+int readEnable(ObjList &owner, ParamList &param, bool &enabled)
+{
+    int32_t flag = 0;
+    int e = utils_getBool(param.paramValue, &flag);
+    if (e != 0)
+        return failEnable(owner, param, e);
+    enabled = flag != 0;
+    return 0;
+}
+
+} // namespace
+
+int gatherClient(ObjList &obj, ClientValues &client)
+{
+    client = ClientValues{&obj, false, "", "", "", "", ""};
+    for (ParamList &param : framework::params(&obj)) {
+        switch (param.paramId) {
+        case kClientEnable:
+            if (int e = readEnable(obj, param, client.enabled))
+                return e;
+            break;
+        case kUsername:
+            client.userName = param.paramValue;
+            break;
+        case kPassword:
+            client.password = param.paramValue;
+            break;
+        case kClientServer:
+            client.serverName = param.paramValue;
+            break;
+        case kIfName:
+            client.ifName = param.paramValue;
+            break;
+        case kIpAddrId:
+            client.ipAddr = param.paramValue;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
+{
+    server = ServerValues{&obj, false, false, "", 120, 30, 1};
+    for (ParamList &param : framework::params(&obj)) {
+        switch (param.paramId) {
+        case kServerEnable:
+            if (int e = readEnable(obj, param, server.enabled))
+                return e;
+            break;
+        case kServerName:
+            server.matched = strcmp(param.paramValue, client.serverName) == 0;
+            break;
+        case kServiceName:
+            server.serviceName = param.paramValue;
+            break;
+        case kCheckInterval:
+            server.checkInterval = decimalOf(param.paramValue);
+            break;
+        case kRetryInterval:
+            server.retryInterval = decimalOf(param.paramValue);
+            break;
+        case kMaxRetries:
+            server.maxRetries = decimalOf(param.paramValue);
+            break;
+        case kServerAlias:
+        case kServerAddress:
+        case kServerPort:
+        case kSupportedProtocols:
+        case kProtocol:
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+int gatherHostname(ObjList &obj, HostnameValues &host)
+{
+    host = HostnameValues{&obj, false, ""};
+    for (ParamList &param : framework::params(&obj)) {
+        if (param.paramId == kHostEnable) {
+            if (int e = readEnable(obj, param, host.enabled))
+                return e;
+        } else if (param.paramId == kHostName) {
+            host.name = param.paramValue;
+        }
+    }
+    return 0;
+}
+
+} // namespace respawn

@@ -1,0 +1,55 @@
+// The values the respawn cycle reads from one Client, Server or Hostname object of its working
+// list. Texts point into the list; a parameter the object does not carry reads as empty, the three
+// intervals as their defaults.
+#ifndef VOZIRORUZ_SL_RESPAWN_VALUES_H
+#define VOZIRORUZ_SL_RESPAWN_VALUES_H
+
+#include <stdint.h>
+
+#include "framework/help_objlist.h"
+
+namespace respawn {
+
+constexpr uint16_t kClientOid = 5;
+constexpr uint16_t kHostnameOid = 15;
+constexpr uint16_t kServerOid = 20;
+
+constexpr int16_t kClientStatusId = 7;
+constexpr int16_t kIpAddrId = 102;
+constexpr int16_t kHostStatusId = 17;
+
+struct ClientValues {
+    ObjList *obj;
+    bool enabled;
+    const char *userName;
+    const char *password;
+    const char *serverName;
+    const char *ifName;
+    const char *ipAddr;
+};
+
+struct ServerValues {
+    ObjList *obj;
+    bool enabled;
+    bool matched;
+    const char *serviceName;
+    int32_t checkInterval;
+    int32_t retryInterval;
+    int32_t maxRetries;
+};
+
+struct HostnameValues {
+    ObjList *obj;
+    bool enabled;
+    const char *name;
+};
+
+// Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean,
+// logged and, on a modify, recorded for the object's Enable.
+int gatherClient(ObjList &obj, ClientValues &client);
+int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server);
+int gatherHostname(ObjList &obj, HostnameValues &host);
+
+} // namespace respawn
+
+#endif

@@ -1,0 +1,180 @@
+// The respawn fixture's model setup, runs and summaries.
+#include "unit/respawn_fixture.h"
+
+#include <map>
+#include <regex>
+
+#include "framework/list_walk.h"
+
+namespace testsupport {
+
+std::vector<std::string> shellWords(const std::string &line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ') {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else if (c == '\'') {
+            size_t end = line.find('\'', i + 1);
+            if (end == std::string::npos)
+                end = line.size();
+            word += line.substr(i + 1, end - i - 1);
+            i = end;
+            inWord = true;
+        } else if (c == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+std::string describeStart(const std::string &line)
+{
+    std::vector<std::string> words = shellWords(line);
+    if (words.empty())
+        return "<empty>";
+    std::map<std::string, std::string> option;
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        option[words[i]] = words[i + 1];
+    if (words[0] == "ez-ipupdate")
+        return option["--service-type"] + " host=" + option["--host"] + " obj=" + option["--obj_name"] +
+               " user=" + option["--user"] + " if=" + option["--interface"] + " " + option["--retrys"] + "/" +
+               option["--resolv-period"] + "/" + option["--period"];
+    if (words[0] == "noip2")
+        return "noip user=" + option["-u"] + " if=" + option["-I"];
+    return words[0];
+}
+
+void RespawnTest::SetUp()
+{
+    liveBefore_ = kivhelper_liveBlocks();
+    log.reset(new LogCapture(7, 1));
+    pxSlToCall = daemon.callbacks();
+    model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+}
+
+void RespawnTest::TearDown()
+{
+    scope_.reset();
+    kivhelper_reset();
+    pxSlToCall = nullptr;
+    log.reset();
+    // Lists handed to the daemon double live until it goes.
+    long handedOver = 0;
+    for (ObjList *list : daemon.reported()) {
+        handedOver += 1;
+        for (ObjList &obj : framework::objects(list))
+            handedOver += 1 + static_cast<long>(paramCount(&obj));
+    }
+    EXPECT_EQ(kivhelper_liveBlocks() - handedOver, liveBefore_) << "a list was not freed";
+}
+
+void RespawnTest::addClient(const std::string &path, const std::string &ifName, const std::string &server)
+{
+    model().set(path, "Enable", "true");
+    model().set(path, "Username", "alice");
+    model().set(path, "Password", "pw");
+    model().set(path, "X_QUORVA_COM_Server", server);
+    model().set(path, "X_QUORVA_COM_Interface", ifName);
+}
+
+void RespawnTest::addHostname(const std::string &path, const std::string &name, const std::string &enable)
+{
+    model().set(path, "Enable", enable);
+    model().set(path, "Name", name);
+}
+
+void RespawnTest::addServer(const std::string &path, const std::string &name, const std::string &service,
+                            const std::string &enable)
+{
+    model().set(path, "Enable", enable);
+    model().set(path, "Name", name);
+    model().set(path, "ServiceName", service);
+}
+
+int RespawnTest::run(uint32_t ops, ObjListBuilder *request, NotifyList *notify)
+{
+    scope_.reset();
+    scope_.reset(new RequestScope(ops, 7, request ? request->release() : nullptr));
+    scope_->request.notifyData = notify ? notify->get() : nullptr;
+    return sl_dyndns_respawn_daemon(&scope_->request);
+}
+
+void RespawnTest::call(uint32_t ops, ObjListBuilder *request, uint32_t notifyId, NotifyList *notify)
+{
+    scope_.reset();
+    scope_.reset(new RequestScope(ops, 7, request ? request->release() : nullptr));
+    gpxSlData = nullptr; // the entry point sets it itself
+    scope_->request.notifyId = notifyId;
+    scope_->request.notifyData = notify ? notify->get() : nullptr;
+    daemon.call(scope_->request);
+    // A list handed over through reportErrObj belongs to the daemon double from now on.
+    for (ObjList *reported : daemon.reported()) {
+        if (scope_->request.objList == reported)
+            scope_->request.objList = nullptr;
+        if (gpxErrObj == reported)
+            gpxErrObj = nullptr;
+    }
+}
+
+std::vector<std::string> RespawnTest::events() const
+{
+    std::vector<std::string> out;
+    for (const ScapiEvent &event : recorder.events()) {
+        if (event.kind == ScapiEvent::KillAll)
+            out.push_back("stop " + event.text + (event.signal == 9 ? "" : " signal " + std::to_string(event.signal)));
+        else
+            out.push_back("start " + describeStart(event.text));
+    }
+    return out;
+}
+
+std::vector<std::string> RespawnTest::starts() const
+{
+    std::vector<std::string> out;
+    for (const std::string &line : recorder.spawns())
+        out.push_back(describeStart(line));
+    return out;
+}
+
+size_t RespawnTest::cycleLines(const std::string &text) const
+{
+    size_t n = 0;
+    for (const SyslogEntry &entry : log->syslog())
+        n += entry.text.rfind("voziroruz{sl_dyndns_respawn_daemon, ", 0) == 0 &&
+             entry.text.find("}:" + text) != std::string::npos;
+    return n;
+}
+
+std::vector<std::string> RespawnTest::timeline() const
+{
+    static const std::regex write("\\}:Add object to DB : ObjName \\[([^\\]]*)\\] Name : \\[([^\\]]*)\\] Value : "
+                                  "\\[([^\\]]*)\\]\n");
+    static const std::regex stop("\\}:Process killed: (.*)\n");
+    static const std::regex start("\\}:Starting Daemon: \\[ez-ipupdate\\] Object \\[([^\\]]*)\\] ");
+    std::vector<std::string> out;
+    std::smatch m;
+    for (const SyslogEntry &entry : log->syslog()) {
+        if (std::regex_search(entry.text, m, write))
+            out.push_back("write " + m[1].str() + " " + m[2].str() + "=" + m[3].str());
+        else if (std::regex_search(entry.text, m, stop))
+            out.push_back("stop " + m[1].str());
+        else if (std::regex_search(entry.text, m, start))
+            out.push_back("start " + m[1].str());
+    }
+    return out;
+}
+
+} // namespace testsupport

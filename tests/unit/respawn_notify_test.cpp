@@ -1,0 +1,153 @@
+// The respawn cycle on WAN up and down: only clients on the notified interface whose address
+// changed start again, after one stop of the programs for the whole notification.
+#include "unit/respawn_fixture.h"
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr const char *kC3 = "Device.DynamicDNS.Client.3.";
+constexpr const char *kC3H1 = "Device.DynamicDNS.Client.3.Hostname.1.";
+
+class RespawnNotify : public RespawnTest {
+protected:
+    void SetUp() override
+    {
+        RespawnTest::SetUp();
+        addServer(kS1, "dyn");
+        addClient(kC1, "eth1");
+        model().set(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.1");
+        addHostname(kC1H1, "a");
+        addHostname(kC1H2, "b");
+        addClient(kC2, "ppp0");
+        addHostname(kC2H1, "c");
+    }
+
+    static std::string matchLine(int onInterface, const std::string &notified, const std::string &stored)
+    {
+        return "Interface matched : [" + std::to_string(onInterface) + "] IPAddr Matched : sNotifyIpAddr [" + notified +
+               "] pcIpAddr [" + stored + "]\n";
+    }
+};
+
+} // namespace
+
+TEST_F(RespawnNotify, OtherInterfaceOrSameAddressChangesNothing)
+{
+    struct Case {
+        const char *what;
+        const char *ifName;
+        const char *ipAddr;
+        Lines lines; // the first of the two lines of each client, in client order
+    } cases[] = {
+        {"another interface", "wan9", "10.0.0.9", {matchLine(0, "10.0.0.9", "10.0.0.1"), matchLine(0, "10.0.0.9", "")}},
+        {"same address", "eth1", "10.0.0.1", {matchLine(1, "10.0.0.1", "10.0.0.1"), matchLine(0, "10.0.0.1", "")}},
+        {"interface name in another case",
+         "ETH1",
+         "10.0.0.9",
+         {matchLine(0, "10.0.0.9", "10.0.0.1"), matchLine(0, "10.0.0.9", "")}},
+    };
+    for (const Case &c : cases) {
+        log->clear();
+        recorder.clear();
+        NotifyList notify;
+        notify.add("conn_ifname", c.ifName).add("ipaddr", c.ipAddr);
+        EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0) << c.what;
+        EXPECT_TRUE(writes().empty()) << c.what;
+        EXPECT_TRUE(events().empty()) << c.what;
+        for (const std::string &line : c.lines)
+            EXPECT_EQ(cycleLines(line), 1u) << c.what << ": " << line;
+        EXPECT_EQ(cycleLines("Wan Down Received for the interface.\n"), 2u) << c.what;
+    }
+}
+
+TEST_F(RespawnNotify, NewAddressIsWrittenThenProgramsStopOnceThenEveryHostnameStarts)
+{
+    NotifyList notify;
+    notify.add("ipaddr", "10.0.0.2").add("conn_ifname", "wan9").add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+    EXPECT_EQ(timeline(),
+              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9", "stop ez-ipupdate", "stop phddns",
+                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1)}));
+    EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns",
+                               "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                               "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}));
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
+                               writeBack(kC1, "Status", "Connecting", 7)}));
+    // Each start carries the notified address.
+    EXPECT_EQ(cycleLines("Starting Daemon: [ez-ipupdate] Object [" + std::string(kC1) + "] cmd ["), 2u);
+    EXPECT_EQ(log->syslogCount("] sNotifyipAddr [10.0.0.9]\n"), 2u);
+    EXPECT_EQ(cycleLines(matchLine(0, "10.0.0.9", "")), 1u); // Client.2 on ppp0
+    EXPECT_EQ(recorder.killCount("noip2"), 0);
+}
+
+TEST_F(RespawnNotify, OneStopServesEveryClientOfTheNotification)
+{
+    addClient(kC3, "eth1");
+    addHostname(kC3H1, "d");
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+    EXPECT_EQ(timeline(),
+              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9", "stop ez-ipupdate", "stop phddns",
+                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                     "write " + std::string(kC3) + " X_QUORVA_COM_IpAddr=10.0.0.9",
+                     "write " + std::string(kC3) + " Status=Connecting", "start " + std::string(kC3)}));
+    EXPECT_EQ(recorder.killCount("ez-ipupdate"), 1);
+    EXPECT_EQ(recorder.killCount("phddns"), 1);
+}
+
+TEST_F(RespawnNotify, WanDownWithoutAddressRestartsClientsThatHadOne)
+{
+    // WAN down carries no address: the stored one differs from the empty one.
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1");
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+    EXPECT_EQ(writes(),
+              (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "", 102), writeBack(kC1, "Status", "Connecting", 7)}));
+    EXPECT_EQ(starts().size(), 2u);
+}
+
+TEST_F(RespawnNotify, DisabledClientIsMarkedEvenOnAnotherInterface)
+{
+    model().set(kC2, "Enable", "false");
+    NotifyList notify;
+    notify.add("conn_ifname", "wan9").add("ipaddr", "10.0.0.9");
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+    EXPECT_EQ(writes(), (Lines{writeBack(kC2, "Status", "Disabled", 7)}));
+    EXPECT_TRUE(events().empty());
+}
+
+TEST_F(RespawnNotify, EntryPointRunsTheSameStepsForUpAndDown)
+{
+    for (uint32_t id : {73u, 74u}) {
+        recorder.clear();
+        NotifyList notify;
+        notify.add("conn_ifname", "ppp0").add("ipaddr", "192.0.2.7");
+        call(SL_OP_NOTIFY, nullptr, id, &notify);
+        EXPECT_EQ(request().result, 0);
+        EXPECT_EQ(events(),
+                  (Lines{"stop ez-ipupdate", "stop phddns",
+                         "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120"}))
+            << id;
+        EXPECT_EQ(writes(), (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),
+                                   writeBack(kC2, "Status", "Connecting", 7)}))
+            << id;
+    }
+}
+
+TEST_F(RespawnNotify, FailedAddressWriteEndsTheCycle)
+{
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
+    kivhelper_failAt(KIV_CALL_CALLOC, 2); // the request's list, after the working list
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 12);
+    kivhelper_reset();
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(
+        cycleLines("Error[12]:Updating X_QUORVA_COM_IpAddr of Object[" + std::string(kC1) + "].X_QUORVA_COM_IpAddr\n"),
+        1u);
+}
