@@ -63,7 +63,8 @@ int phddns_writeConf(const char *pcUserName, const char *pcPassword, const char 
     bool written = fputs("[settings] \n", file) >= 0 && fputs("szHost = " VOZIRORUZ_PHDDNS_HOST " \n", file) >= 0 &&
                    fprintf(file, "szUserID = %s \n", pcUserName ? pcUserName : "") >= 0 &&
                    fprintf(file, "szUserPWD = %s \n", pcPassword ? pcPassword : "") >= 0 &&
-                   fprintf(file, "nicName = %s \n", pcIfName ? pcIfName : "") >= 0 && fputs("szLog = yes \n", file) >= 0;
+                   fprintf(file, "nicName = %s \n", pcIfName ? pcIfName : "") >= 0 &&
+                   fputs("szLog = yes \n", file) >= 0;
     // A short file would leave phddns without its account; fclose also reports a failed flush.
     written = fclose(file) == 0 && written;
     if (!written) {

@@ -62,8 +62,8 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
     }
     if (report.sLastError[0] != '\0') {
         cutToClient(report.sObjName);
-        int nRet = utils_updateParamValueinDB(report.sObjName, "LastError", kLastErrorId, report.sLastError,
-                                              OBJ_FLAG_ADDED);
+        int nRet =
+            utils_updateParamValueinDB(report.sObjName, "LastError", kLastErrorId, report.sLastError, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Error\n", nRet, report.sObjName);
             return nRet;
@@ -71,8 +71,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
     }
     // Cut only when Status or LastError was written before it.
     if (report.sPid[0] != '\0') {
-        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", kPidId, report.sPid,
-                                              OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", kPidId, report.sPid, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Pid\n", nRet, report.sObjName);
             return nRet;

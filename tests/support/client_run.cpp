@@ -19,12 +19,14 @@
 namespace testsupport {
 namespace {
 
-const std::string kRunDir = VOZIRORUZ_DEV_RUN_DIR;
+// A literal, so other files' statics may use the paths before this file's are made.
+constexpr const char kRunDir[] = VOZIRORUZ_DEV_RUN_DIR;
 
 // The stand-ins are built next to the run folder, in <build>/clients.
 std::string clientsDir()
 {
-    std::string build = kRunDir.substr(0, kRunDir.find_last_of('/'));
+    std::string run = kRunDir;
+    std::string build = run.substr(0, run.find_last_of('/'));
     return build + "/clients";
 }
 
@@ -62,12 +64,12 @@ void removeTree(const std::string &path)
 
 std::string ClientRun::noipConfPath()
 {
-    return kRunDir + "/noip";
+    return std::string(kRunDir) + "/noip";
 }
 
 std::string ClientRun::phddnsConfPath()
 {
-    return kRunDir + "/phlinux.conf";
+    return std::string(kRunDir) + "/phlinux.conf";
 }
 
 std::string ClientRun::unavailable()
@@ -89,13 +91,13 @@ std::string ClientRun::unavailable()
 
 ClientRun::ClientRun()
 {
-    std::string lockPath = kRunDir + "/client_files.lock";
+    std::string lockPath = std::string(kRunDir) + "/client_files.lock";
     lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lockFd_ >= 0)
         while (flock(lockFd_, LOCK_EX) != 0 && errno == EINTR) {
         }
 
-    std::string pattern = kRunDir + "/records-XXXXXX";
+    std::string pattern = std::string(kRunDir) + "/records-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()))

@@ -107,8 +107,8 @@ TEST(Quote, NumbersAreDecimal)
     struct Case {
         int32_t value;
         const char *text;
-    } cases[] = {{0, "0"}, {5, "5"}, {120, "120"}, {-30, "-30"}, {2147483647, "2147483647"},
-                 {-2147483647 - 1, "-2147483648"}};
+    } cases[] = {
+        {0, "0"}, {5, "5"}, {120, "120"}, {-30, "-30"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
     for (const Case &c : cases) {
         char sCmd[32];
         quote::CommandLine line(sCmd);
@@ -127,10 +127,10 @@ TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
         const char *text;
     } cases[] = {
         {"0123456789", "abc", true, "0123456789'abc'"},
-        {"0123456789", "abcd", false, "0123456789"},   // the half word is taken back
+        {"0123456789", "abcd", false, "0123456789"}, // the half word is taken back
         {"0123456789abcde", nullptr, true, "0123456789abcde"},
         {"0123456789abcdef", nullptr, false, ""},
-        {"012345678", "a'b", false, "012345678"},     // 'a'\''b' is 8 bytes
+        {"012345678", "a'b", false, "012345678"}, // 'a'\''b' is 8 bytes
         {"0123456", "a'b", true, "0123456'a'\\''b'"},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,202 @@
+// Client launch with recorded spawns: which starts are made or refused, and what reaches the log.
+#include "unit/launch_fixture.h"
+
+using namespace testsupport;
+
+TEST_F(Launch, OtherServiceNamesStartNothing)
+{
+    LogCapture log(7, 3);
+    for (const char *service : {"DynDNS", "NOIP", "Phddns", "qdns ", "", "ez-ipupdate", "other"}) {
+        DdnsLaunchArgs args = argsFor(service);
+        EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << service;
+    }
+    DdnsLaunchArgs none = argsFor(nullptr);
+    EXPECT_EQ(sl_dyndns_launch_client(&none), 0);
+    EXPECT_TRUE(recorder_.events().empty());
+    EXPECT_EQ(log.all(), "");
+}
+
+TEST_F(Launch, FailedSpawnIsLoggedOnlyWithAChildStatus)
+{
+    struct Case {
+        const char *service;
+        int childStatus;
+        const char *line; // null: nothing logged
+    } cases[] = {
+        {"noip", 256, "}:noip process failed to start nRet = [-1] nChildStatus [256]\n"},
+        {"phddns", 256, "}:phddns process failed to start nRet = [-1] nChildStatus [256]\n"},
+        {"dyndns", 256, "}:dyndns process failed to start nRet = [-1] nChildStatus [256]\n"},
+        {"qdns", 256, "}:dyndns process failed to start nRet = [-1] nChildStatus [256]\n"},
+        {"dyndns", 0, nullptr},
+        {"noip", 0, nullptr},
+    };
+    for (const Case &c : cases) {
+        LogCapture log(7, 1);
+        StderrCapture err; // a missing noip file is reported there
+        recorder_.failSpawn(1, -1, c.childStatus);
+        DdnsLaunchArgs args = argsFor(c.service);
+        EXPECT_EQ(sl_dyndns_launch_client(&args), -1) << c.service;
+        std::vector<std::string> errors;
+        for (const SyslogEntry &entry : log.syslog())
+            if (entry.priority == 3)
+                errors.push_back(entry.text);
+        if (!c.line) {
+            EXPECT_TRUE(errors.empty()) << c.service;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << c.service;
+        EXPECT_EQ(errors[0].rfind("voziroruz{sl_dyndns_respawn_daemon, ", 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find(c.line), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(Launch, PasswordNeverReachesTheLog)
+{
+    LogCapture log(7, 3);
+    StderrCapture err;
+    for (const char *service : {"dyndns", "qdns", "noip", "phddns"}) {
+        DdnsLaunchArgs args = argsFor(service);
+        args.password = kPassword.c_str();
+        EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << service;
+        recorder_.failSpawn(1, -1, 256);
+        EXPECT_EQ(sl_dyndns_launch_client(&args), -1) << service;
+        // Refused starts too.
+        std::string longHost(1100, 'h');
+        args.hostName = longHost.c_str();
+        args.userName = longHost.c_str();
+        sl_dyndns_launch_client(&args);
+        args.userName = "line\nbreak";
+        sl_dyndns_launch_client(&args);
+    }
+    ASSERT_FALSE(log.syslog().empty());
+    std::string all = log.all() + err.text();
+    EXPECT_EQ(all.find(kPassword), std::string::npos);
+    EXPECT_EQ(all.find("S3cr"), std::string::npos);
+    EXPECT_EQ(all.find(quoted(kPassword.c_str())), std::string::npos);
+}
+
+TEST_F(Launch, StartingLineShowsTheStartedCommandWithThePasswordMasked)
+{
+    LogCapture log(7, 1);
+    DdnsLaunchArgs args = argsFor("dyndns");
+    args.password = kPassword.c_str();
+    args.notifyIpAddr = "10.1.2.3";
+    ASSERT_EQ(sl_dyndns_launch_client(&args), 0);
+    ASSERT_EQ(recorder_.spawns().size(), 1u);
+    std::string started = recorder_.spawns()[0];
+    std::string quotedPassword = quoted(kPassword.c_str());
+    size_t at = started.find(quotedPassword);
+    ASSERT_NE(at, std::string::npos) << started;
+    std::string masked = started;
+    masked.replace(at, quotedPassword.size(), "'****'");
+    ASSERT_EQ(log.syslog().size(), 1u);
+    EXPECT_EQ(log.syslog()[0].priority, 7);
+    EXPECT_EQ(log.syslogCount("}:Starting Daemon: [ez-ipupdate] Object [Device.DynamicDNS.Client.1.] cmd [" + masked +
+                              "] sNotifyipAddr [10.1.2.3]\n"),
+              1u)
+        << log.syslog()[0].text;
+    // The mask stands right after the user name and the colon.
+    EXPECT_NE(masked.find("--user 'alice':'****' "), std::string::npos);
+}
+
+TEST_F(Launch, LineThatWouldNotFitIsRefused)
+{
+    // The length of each line without the value under test; the value then fills it to the byte.
+    struct Case {
+        const char *service;
+        const char *program;
+        const char *DdnsLaunchArgs::*field;
+    } cases[] = {
+        {"dyndns", "ez-ipupdate", &DdnsLaunchArgs::hostName},
+        {"qdns", "ez-ipupdate", &DdnsLaunchArgs::password},
+        {"noip", "noip2", &DdnsLaunchArgs::userName},
+    };
+    for (const Case &c : cases) {
+        DdnsLaunchArgs args = argsFor(c.service);
+        args.*c.field = "";
+        recorder_.clear();
+        {
+            StderrCapture err;
+            ASSERT_EQ(sl_dyndns_launch_client(&args), 0);
+        }
+        ASSERT_EQ(recorder_.spawns().size(), 1u);
+        const size_t base = recorder_.spawns()[0].size();
+        const std::string fits(DDNS_CMD_LEN - 1 - base, 'v');
+        const std::string tooLong = fits + "v";
+
+        LogCapture log(7, 1);
+        StderrCapture err;
+        recorder_.clear();
+        args.*c.field = fits.c_str();
+        EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << c.service;
+        ASSERT_EQ(recorder_.spawns().size(), 1u) << c.service;
+        EXPECT_EQ(recorder_.spawns()[0].size(), DDNS_CMD_LEN - 1u);
+
+        // Nothing is prepared for a start that is refused.
+        writeFile(kNoip, "kept\n", 0644);
+        recorder_.clear();
+        log.clear();
+        args.*c.field = tooLong.c_str();
+        EXPECT_EQ(sl_dyndns_launch_client(&args), -1) << c.service;
+        EXPECT_TRUE(recorder_.events().empty()) << c.service;
+        ASSERT_EQ(log.syslog().size(), 1u) << c.service;
+        EXPECT_EQ(log.syslog()[0].priority, 3);
+        EXPECT_EQ(log.syslogCount(std::string("}:Command line of ") + c.program +
+                                  " does not fit in 1024 bytes, not "
+                                  "started\n"),
+                  1u)
+            << log.syslog()[0].text;
+        EXPECT_EQ(readFileOr(kNoip, "<none>"), "kept\n");
+    }
+}
+
+TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
+{
+    struct Case {
+        const char *userName;
+        const char *password;
+        const char *ifName;
+    } cases[] = {
+        {"al\nice", "pw", "eth1"},
+        {"alice", "pw\r", "eth1"},
+        {"alice", "pw", "eth1\nszHost = evil"},
+        {"alice", "\npw", "eth1"},
+    };
+    writeFile(kPhddns, "kept\n", 0600);
+    for (const Case &c : cases) {
+        LogCapture log(7, 1);
+        DdnsLaunchArgs args = argsFor("phddns");
+        args.userName = c.userName;
+        args.password = c.password;
+        args.ifName = c.ifName;
+        EXPECT_EQ(sl_dyndns_launch_client(&args), -1);
+        EXPECT_TRUE(recorder_.events().empty());
+        ASSERT_EQ(log.syslog().size(), 1u);
+        EXPECT_EQ(log.syslog()[0].priority, 3);
+        EXPECT_EQ(log.syslogCount("}:A value for " + kPhddns + " holds a line break, phddns not started\n"), 1u);
+        EXPECT_EQ(readFileOr(kPhddns, "<none>"), "kept\n");
+    }
+    // A line break in a value that goes to the command line only is fine.
+    DdnsLaunchArgs args = argsFor("phddns");
+    args.hostName = "host\nname";
+    EXPECT_EQ(sl_dyndns_launch_client(&args), 0);
+    EXPECT_EQ(recorder_.spawns().size(), 1u);
+}
+
+TEST_F(Launch, PhddnsIsNotStartedWhenItsFileCannotBeOpened)
+{
+    // A folder that holds something can be neither removed nor opened as the file.
+    ASSERT_EQ(mkdir(kPhddns.c_str(), 0755), 0);
+    writeFile(kPhddns + "/inside", "x\n", 0644);
+    LogCapture log(7, 1);
+    StderrCapture err;
+    DdnsLaunchArgs args = argsFor("phddns");
+    EXPECT_EQ(sl_dyndns_launch_client(&args), -1);
+    std::string reported = err.text();
+    EXPECT_TRUE(recorder_.events().empty());
+    EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
+    EXPECT_NE(reported.find("\n" + kPhddns + ": "), std::string::npos) << reported;
+    ASSERT_EQ(log.syslog().size(), 1u);
+    EXPECT_EQ(log.syslogCount("}:Cannot open " + kPhddns + ", phddns not started\n"), 1u);
+    EXPECT_EQ(readFileOr(kPhddns + "/inside", ""), "x\n");
+}
