@@ -22,8 +22,9 @@ CallState *gCall = nullptr;
 template <size_t N>
 void copyField(char (&dst)[N], const std::string &src)
 {
-    strncpy(dst, src.c_str(), N);
-    dst[N - 1] = '\0';
+    size_t n = src.size() < N - 1 ? src.size() : N - 1;
+    memcpy(dst, src.data(), n);
+    dst[n] = '\0';
 }
 
 int reportErrObj(ObjList *list, const char *name)
