@@ -78,11 +78,19 @@ std::string ClientRun::unavailable()
         std::string program = clientsDir() + "/noip2";
         if (access(program.c_str(), X_OK) != 0)
             return program + " is not built";
-        // Without its record folder a stand-in refuses with exit status 2; anything else means it
-        // cannot run on this machine (a cross build).
-        std::string probe = "env -u VOZIRORUZ_CLIENT_LOG '" + program + "' 2>/dev/null";
-        int status = system(probe.c_str());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 2)
+        // Without its record folder a stand-in refuses with exit status 2 and says why; anything else
+        // means it cannot run on this machine (a cross build: the shell may even read it as a script).
+        std::string probe = "env -u VOZIRORUZ_CLIENT_LOG '" + program + "' 2>&1";
+        FILE *pipe = popen(probe.c_str(), "r");
+        if (!pipe)
+            return program + " cannot be probed";
+        std::string said;
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            said.append(buf, n);
+        int status = pclose(pipe);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 2 || said.find("(stand-in)") == std::string::npos)
             return program + " does not run here";
         return std::string();
     }();
