@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -158,6 +159,20 @@ void writeFile(const std::string &path, const std::string &content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+ClientFilesLock::ClientFilesLock()
+{
+    fd_ = open(E2E_DEV_RUN_DIR "/client_files.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    EXPECT_GE(fd_, 0) << "cannot open " << E2E_DEV_RUN_DIR "/client_files.lock";
+}
+
+ClientFilesLock::~ClientFilesLock()
+{
+    if (fd_ >= 0)
+        close(fd_);
 }
 
 std::vector<std::string> listDir(const std::string &path)

@@ -17,7 +17,21 @@ struct RunResult {
     std::string err;
 };
 
-// A fresh folder under the build tree, removed again when the test passed.
+// The development library's client files (<build>/run/noip, phlinux.conf) and the update programs
+// it stops by name are shared with the unit suite's launch tests, which hold this lock meanwhile.
+class ClientFilesLock {
+public:
+    ClientFilesLock();
+    ~ClientFilesLock();
+    ClientFilesLock(const ClientFilesLock &) = delete;
+    ClientFilesLock &operator=(const ClientFilesLock &) = delete;
+
+private:
+    int fd_;
+};
+
+// A fresh folder under the build tree, removed again when the test passed. It holds the client
+// files' lock for the test's lifetime.
 class WorkDir {
 public:
     WorkDir();
@@ -28,6 +42,7 @@ public:
     std::string file(const std::string &name) const { return path_ + "/" + name; }
 
 private:
+    ClientFilesLock files_;
     std::string path_;
 };
 
