@@ -11,7 +11,7 @@ namespace {
 TEST(E2eExample, ScenarioEndsWithTheReportedStatusAndPrintsNoPassword)
 {
     WorkDir dir;
-    pid_t pid = startProgram({"/bin/sh", std::string(E2E_EXAMPLES_DIR) + "/run", E2E_BUILD_DIR}, {},
+    pid_t pid = startProgram({"/bin/sh", std::string(E2E_EXAMPLES_DIR) + "/run", "--no-build", E2E_BUILD_DIR}, {},
                              dir.file("out"), dir.file("err"));
     RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"), 90);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
