@@ -71,8 +71,6 @@ RequestList::~RequestList()
 bool RequestList::object(const std::string &path, uint16_t oid, uint32_t flags)
 {
     current_ = head_ ? help_addObjList(head_, path.c_str(), 0, oid, flags, 0) : nullptr;
-    if (current_)
-        current_->sid = 0;
     return current_ != nullptr;
 }
 
