@@ -50,8 +50,8 @@ for dep in libkivhelper.so libscapi.so; do
     printf '%s\n' "$needed" | grep -qx "$dep" || { echo "missing dependency: $dep"; exit 1; }
 done
 
-# Nothing of the C++ run time may be left undefined either.
-if "$nm_tool" -D --undefined-only "$lib" | grep -E '_Zn|_Zd|__cxa|__gxx|_Unwind|_ZTV|_ZTI'; then
+# Nothing of the C++ run time may be left undefined either (__cxa_finalize is the C library's).
+if "$nm_tool" -D --undefined-only "$lib" | grep -v '__cxa_finalize' | grep -E '_Z|__cxa|__gxx|_Unwind'; then
     echo "the library still refers to the C++ run time"
     exit 1
 fi
