@@ -2,7 +2,6 @@
 #include "unit/respawn_fixture.h"
 
 #include <map>
-#include <regex>
 
 #include "framework/list_walk.h"
 
@@ -158,21 +157,39 @@ size_t RespawnTest::cycleLines(const std::string &text) const
     return n;
 }
 
+namespace {
+
+// The text between open and the next close after it, searching from at; false when absent.
+bool field(const std::string &text, size_t &at, const std::string &open, const std::string &close, std::string &out)
+{
+    size_t from = text.find(open, at);
+    if (from == std::string::npos)
+        return false;
+    from += open.size();
+    size_t to = text.find(close, from);
+    if (to == std::string::npos)
+        return false;
+    out = text.substr(from, to - from);
+    at = to + close.size();
+    return true;
+}
+
+} // namespace
+
 std::vector<std::string> RespawnTest::timeline() const
 {
-    static const std::regex write("\\}:Add object to DB : ObjName \\[([^\\]]*)\\] Name : \\[([^\\]]*)\\] Value : "
-                                  "\\[([^\\]]*)\\]\n");
-    static const std::regex stop("\\}:Process killed: (.*)\n");
-    static const std::regex start("\\}:Starting Daemon: \\[ez-ipupdate\\] Object \\[([^\\]]*)\\] ");
     std::vector<std::string> out;
-    std::smatch m;
     for (const SyslogEntry &entry : log->syslog()) {
-        if (std::regex_search(entry.text, m, write))
-            out.push_back("write " + m[1].str() + " " + m[2].str() + "=" + m[3].str());
-        else if (std::regex_search(entry.text, m, stop))
-            out.push_back("stop " + m[1].str());
-        else if (std::regex_search(entry.text, m, start))
-            out.push_back("start " + m[1].str());
+        const std::string &t = entry.text;
+        std::string path, name, value;
+        size_t at = 0;
+        if (field(t, at, "}:Add object to DB : ObjName [", "] Name : [", path) && field(t, at, "", "] Value : [", name) &&
+            field(t, at, "", "]\n", value))
+            out.push_back("write " + path + " " + name + "=" + value);
+        else if ((at = 0, field(t, at, "}:Process killed: ", "\n", name)))
+            out.push_back("stop " + name);
+        else if ((at = 0, field(t, at, "}:Starting Daemon: [ez-ipupdate] Object [", "] ", path)))
+            out.push_back("start " + path);
     }
     return out;
 }
