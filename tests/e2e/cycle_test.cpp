@@ -1,0 +1,123 @@
+// The client cycle through servd-host and the stand-ins: init starting ez-ipupdate and phddns, a
+// status report and a WAN deletion, seen in the programs' argument vectors and in the model file.
+// Nothing here makes the library stop programs by name (modify and WAN up do), since that would
+// reach programs this test did not start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host_runner.h"
+
+using namespace e2e;
+using Args = std::vector<std::string>;
+
+namespace {
+
+const char kGateway[] = "Device.IP.Interface.1.Name=erouter0\n"
+                        "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
+                        "Device.DynamicDNS.Client.1.Enable=true\n"
+                        "Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.\n"
+                        "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=erouter0\n"
+                        "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.\n"
+                        "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=dyn-main\n"
+                        "Device.DynamicDNS.Client.1.Username=alice\n"
+                        "Device.DynamicDNS.Client.1.Password=it's s3cret\n"
+                        "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
+                        "Device.DynamicDNS.Client.1.Hostname.1.Name=home.example.net\n"
+                        "Device.DynamicDNS.Client.1.Hostname.2.Enable=false\n"
+                        "Device.DynamicDNS.Client.1.Hostname.2.Name=old.example.net\n"
+                        "Device.DynamicDNS.Client.2.Enable=true\n"
+                        "Device.DynamicDNS.Client.2.Interface=Device.IP.Interface.1.\n"
+                        "Device.DynamicDNS.Client.2.X_QUORVA_COM_Interface=erouter0\n"
+                        "Device.DynamicDNS.Client.2.Server=Device.DynamicDNS.Server.2.\n"
+                        "Device.DynamicDNS.Client.2.X_QUORVA_COM_Server=ph-main\n"
+                        "Device.DynamicDNS.Client.2.Username=bob\n"
+                        "Device.DynamicDNS.Client.2.Password=hunter2\n"
+                        "Device.DynamicDNS.Client.2.Hostname.1.Enable=true\n"
+                        "Device.DynamicDNS.Client.2.Hostname.1.Name=office.example.net\n"
+                        "Device.DynamicDNS.Server.1.Enable=true\n"
+                        "Device.DynamicDNS.Server.1.Name=dyn-main\n"
+                        "Device.DynamicDNS.Server.1.ServiceName=dyndns\n"
+                        "Device.DynamicDNS.Server.1.CheckInterval=300\n"
+                        "Device.DynamicDNS.Server.2.Enable=true\n"
+                        "Device.DynamicDNS.Server.2.Name=ph-main\n"
+                        "Device.DynamicDNS.Server.2.ServiceName=phddns\n";
+
+const Args kEzIpupdate = {"--service-type", "dyndns", "--user", "alice:it's s3cret", "--host", "home.example.net",
+                          "--interface", "erouter0", "--retrys", "1", "--resolv-period", "30", "--period", "300",
+                          "--obj_name", "Device.DynamicDNS.Client.1.Hostname.1.", "--daemon"};
+
+const std::string kPhlinux = std::string(E2E_DEV_RUN_DIR) + "/phlinux.conf";
+const Args kPhddns = {"-c", kPhlinux, "-d"};
+
+class E2eCycle : public ::testing::Test {
+protected:
+    void SetUp() override { writeFile(model, kGateway); }
+
+    RunResult run(const Args &args)
+    {
+        Args full = {"--stand-in-clients"};
+        full.insert(full.end(), args.begin(), args.end());
+        return host(model, full, {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}});
+    }
+    void waitFor(const std::string &entry)
+    {
+        RunResult waited = host(model, {"wait", entry, "20"});
+        EXPECT_EQ(waited.status, 0) << waited.err;
+    }
+    bool modelHas(const std::string &line) { return readFile(model).find(line + "\n") != std::string::npos; }
+
+    WorkDir dir; // holds the client files' lock
+    std::string model = dir.file("model");
+    std::string log = dir.file("log");
+};
+
+TEST_F(E2eCycle, InitStatusReportAndWanDeletion)
+{
+    // Init: Hostname.1 of each client starts, Hostname.2 is disabled; ez-ipupdate reports back.
+    RunResult init = run({"init"});
+    ASSERT_EQ(init.status, 0) << init.err;
+    std::vector<ClientRecord> records = waitForRecords(log, 2);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].program, "ez-ipupdate");
+    EXPECT_EQ(records[0].args, kEzIpupdate);
+    EXPECT_EQ(records[1].program, "phddns");
+    EXPECT_EQ(records[1].args, kPhddns);
+    const std::string conf = records[1].conf;
+    const std::string tail = " \nszUserID = bob \nszUserPWD = hunter2 \nnicName = erouter0 \nszLog = yes \n";
+    EXPECT_EQ(conf.rfind("[settings] \nszHost = ", 0), 0u) << conf;
+    ASSERT_GT(conf.size(), tail.size()) << conf;
+    EXPECT_EQ(conf.substr(conf.size() - tail.size()), tail) << conf;
+    EXPECT_EQ(std::count(conf.begin(), conf.end(), '\n'), 6) << conf;
+    waitFor("Device.DynamicDNS.Client.1.X_QUORVA_COM_Pid=" + records[0].pid);
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.1.Status=Updated"));
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.1.Hostname.2.Status=Disabled"));
+    // phddns does not report: its client shows what the cycle wrote.
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.2.Status=Connecting"));
+
+    // A report about a hostname goes to its client, LastError included.
+    RunResult report = run({"notify", "status", "obj_name=Device.DynamicDNS.Client.2.Hostname.1.", "Status=Error",
+                            "LastError=auth failed", "Pid=4242"});
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.2.Status=Error"));
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.2.LastError=auth failed"));
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.2.X_QUORVA_COM_Pid=4242"));
+
+    // The WAN connection goes: both clients lose their interface, nothing starts.
+    RunResult del = run({"notify", "wan-del", "conn_ifname=erouter0"});
+    ASSERT_EQ(del.status, 0) << del.err;
+    for (const char *client : {"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Client.2."}) {
+        EXPECT_TRUE(modelHas(std::string(client) + "Status=Error_Misconfigured")) << client;
+        EXPECT_TRUE(modelHas(std::string(client) + "X_QUORVA_COM_Interface=")) << client;
+        EXPECT_TRUE(modelHas(std::string(client) + "Interface=")) << client;
+    }
+    EXPECT_EQ(waitForRecords(log, 2).size(), 2u);
+
+    for (const RunResult *r : {&init, &report, &del})
+        for (const char *secret : {"s3cret", "hunter2"}) {
+            EXPECT_EQ(r->out.find(secret), std::string::npos) << r->out;
+            EXPECT_EQ(r->err.find(secret), std::string::npos) << r->err;
+        }
+}
+
+} // namespace
