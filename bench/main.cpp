@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints the figures the project keeps as ratios of one run.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <map>
 #include <string>
@@ -15,9 +16,18 @@ public:
     std::map<std::string, double> nanos;
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                nanos[run.benchmark_name()] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        for (const Run &run : runs) {
+            if (run.error_occurred || run.iterations <= 0)
+                continue;
+            // Kept under the plain name: "BM_X/16/manual_time" as "BM_X/16".
+            std::string name = run.benchmark_name();
+            for (const char *suffix : {"/manual_time", "/real_time"}) {
+                size_t at = name.rfind(suffix);
+                if (at != std::string::npos && at + strlen(suffix) == name.size())
+                    name.erase(at);
+            }
+            nanos[name] = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -28,7 +38,8 @@ double lookup(const RecordingReporter &r, const std::string &name)
     return it == r.nanos.end() ? -1 : it->second;
 }
 
-void row(const char *figure, double value, const char *target, bool met, const char *unit = "")
+// met: "yes"/"NO" for a judged figure; a figure that is only shown passes nullptr.
+void row(const char *figure, double value, const char *target, const bool *met, const char *unit = "")
 {
     if (value < 0) {
         printf("| %-58s | %14s | %-14s | %-4s |\n", figure, "not measured", target, "-");
@@ -36,7 +47,7 @@ void row(const char *figure, double value, const char *target, bool met, const c
     }
     char shown[32];
     snprintf(shown, sizeof shown, value < 0.01 ? "%.5f%s" : "%.3f%s", value, unit);
-    printf("| %-58s | %14s | %-14s | %-4s |\n", figure, shown, target, met ? "yes" : "NO");
+    printf("| %-58s | %14s | %-14s | %-4s |\n", figure, shown, target, !met ? "-" : *met ? "yes" : "NO");
 }
 
 } // namespace
@@ -55,26 +66,31 @@ int main(int argc, char **argv)
 
     double filtered = lookup(r, "BM_DebugFiltered"), emitted = lookup(r, "BM_DebugToConsole");
     double a = filtered >= 0 && emitted > 0 ? filtered / emitted : -1;
-    row("(a) filtered DEBUG / DEBUG to a discarded console", a, "< 0.01", a >= 0 && a < 0.01);
+    bool metA = a >= 0 && a < 0.01;
+    row("(a) filtered DEBUG / DEBUG to a discarded console", a, "< 0.01", &metA);
 
     double perStart = lookup(r, "BM_CyclePerClientStart"), shell = lookup(r, "BM_OneShellStart");
     double b = perStart >= 0 && shell > 0 ? perStart / shell : -1;
-    row("(b) library time per client start / one /bin/sh start", b, "< 0.01", b >= 0 && b < 0.01);
+    bool metB = b >= 0 && b < 0.01;
+    row("(b) library time per client start / one /bin/sh start", b, "< 0.01", &metB);
 
+    // Growth is shown, not judged: the time per client for each size, against one client.
     double one = lookup(r, "BM_CycleClients/1");
-    for (int n : {1, 16, 64, 256}) {
+    for (int n : {16, 64, 256}) {
         double t = lookup(r, "BM_CycleClients/" + std::to_string(n));
         char figure[96];
-        snprintf(figure, sizeof figure, "(c) cycle with %d clients / cycle with 1 client", n);
-        row(figure, t >= 0 && one > 0 ? t / one : -1, "growth", true);
+        snprintf(figure, sizeof figure, "(c) cycle per client, %d clients / 1 client", n);
+        row(figure, t >= 0 && one > 0 ? t / n / one : -1, "(shown)", nullptr, "x");
     }
 
-    double spawn = lookup(r, "BM_SpawnFromLargeParent/real_time"), fork = lookup(r, "BM_ForkFromLargeParent/real_time");
+    double spawn = lookup(r, "BM_SpawnFromLargeParent"), fork = lookup(r, "BM_ForkFromLargeParent");
     double d = spawn > 0 && fork >= 0 ? fork / spawn : -1;
-    row("(d) fork start / scapi_spawn start, 1 GiB parent", d, ">= 10", d >= 10, "x");
+    bool metD = d >= 10;
+    row("(d) fork start / scapi_spawn start, 1 GiB parent", d, ">= 10", &metD, "x");
 
-    double scan = lookup(r, "BM_ScapiKillAllScan/real_time"), killall = lookup(r, "BM_SystemKillallScan/real_time");
+    double scan = lookup(r, "BM_ScapiKillAllScan"), killall = lookup(r, "BM_SystemKillallScan");
     double e = scan > 0 && killall >= 0 ? killall / scan : -1;
-    row("(e) killall -s 0 / scapi_killAll, 1000 extra processes", e, "> 1", e > 1, "x");
+    bool metE = e > 1;
+    row("(e) killall -s 0 / scapi_killAll, 1000 extra processes", e, "> 1", &metE, "x");
     return 0;
 }

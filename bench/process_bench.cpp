@@ -14,6 +14,7 @@
 
 #include "bench_env.h"
 #include "framework/scapi.h"
+#include "real_scapi.h"
 
 extern char **environ;
 
@@ -57,7 +58,7 @@ void BM_SpawnFromLargeParent(benchmark::State &state)
     }
     int status = 0;
     for (auto _ : state)
-        if (scapi_spawn("/bin/true", 0, &status) != 0)
+        if (bench::realSpawn()("/bin/true", 0, &status) != 0)
             state.SkipWithError("scapi_spawn failed");
 }
 
@@ -124,7 +125,7 @@ void BM_ScapiKillAllScan(benchmark::State &state)
 {
     int found = 0;
     for (auto _ : state)
-        found = scapi_killAll(kSleeperName, 0);
+        found = bench::realKillAll()(kSleeperName, 0);
     state.counters["found"] = found;
 }
 
