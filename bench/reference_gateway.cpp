@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sl/sl_dyndns.h"
+#include "query_args.h"
 #include "support/lists.h"
 
 namespace bench {
@@ -23,15 +24,11 @@ double nowNanos()
 
 extern "C" int timedGetObjList(ObjList *list, void *, const char *path, uint32_t option, ...)
 {
-    const char *name = nullptr, *value = nullptr;
-    if (option == GET_OPT_BY_PARAM) {
-        va_list args;
-        va_start(args, option);
-        name = va_arg(args, const char *);
-        value = va_arg(args, const char *);
-        va_end(args);
-    }
-    return gCycle->timedQuery(list, path, option, name, value);
+    va_list args;
+    va_start(args, option);
+    const servd::QueryArgs q = servd::readQueryArgs(option, args);
+    va_end(args);
+    return gCycle->timedQuery(list, path, option, q.name, q.value);
 }
 
 } // namespace

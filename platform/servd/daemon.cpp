@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "query_args.h"
+
 namespace servd {
 namespace {
 
@@ -45,17 +47,14 @@ uint32_t getLogSetting(uint16_t sid)
 int getObjList(ObjList *list, void *block, const char *path, uint32_t option, ...)
 {
     (void)block;
-    const char *name = nullptr;
-    const char *value = nullptr;
-    if (option == GET_OPT_BY_PARAM) {
-        va_list args;
-        va_start(args, option);
-        name = va_arg(args, const char *);
-        value = va_arg(args, const char *);
-        va_end(args);
-        if (!name || !value)
-            return kFaultInvalidArguments;
-    }
+    va_list args;
+    va_start(args, option);
+    const QueryArgs q = readQueryArgs(option, args);
+    va_end(args);
+    const char *name = q.name;
+    const char *value = q.value;
+    if (option == GET_OPT_BY_PARAM && (!name || !value))
+        return kFaultInvalidArguments;
     if (!gCall || !path)
         return kFaultInvalidArguments;
     return gCall->store->answer(list, path, option, name ? name : "", value ? value : "");

@@ -13,6 +13,7 @@
 #include "daemon.h"
 #include "library.h"
 #include "model_store.h"
+#include "requests.h"
 
 namespace servd {
 
@@ -51,6 +52,7 @@ private:
 
     // Stores what the library left in the request list; refused write-backs are reported.
     int commitOutcome(ModelStore &store, CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate);
+    int modify(ModelStore &store, RequestList &request, const char *verb, const std::set<std::string> &mayCreate);
 
     HostOptions options_;
     Library library_;

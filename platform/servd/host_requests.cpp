@@ -93,6 +93,24 @@ int Host::commitOutcome(ModelStore &store, CallOutcome &outcome, const char *op,
     return refused.empty() ? kExitOk : kExitFailed;
 }
 
+// Hands the request to the library as a modify; commits it on result 0, else prints the errors the
+// library reported and leaves the model as it was.
+int Host::modify(ModelStore &store, RequestList &request, const char *verb, const std::set<std::string> &mayCreate)
+{
+    CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_MODIFY, request.release());
+    printResult("modify", outcome.result);
+    if (outcome.result != 0) {
+        ObjList *errors = outcome.reported.empty() ? outcome.list : outcome.reported.front();
+        for (const std::string &line : errorLines(errors))
+            complain(line);
+        complain(std::string(verb) + " refused by the library (result " + std::to_string(outcome.result) +
+                 "); the model is unchanged");
+        outcome.release();
+        return kExitFailed;
+    }
+    return commitOutcome(store, outcome, "modify", mayCreate);
+}
+
 int Host::init()
 {
     if (!library())
@@ -182,21 +200,8 @@ int Host::set(const std::vector<std::string> &args)
                 return kExitFailed;
             }
         }
-        if (!request.empty()) {
-            CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_MODIFY, request.release());
-            printResult("modify", outcome.result);
-            if (outcome.result != 0) {
-                ObjList *errors = outcome.reported.empty() ? outcome.list : outcome.reported.front();
-                for (const std::string &line : errorLines(errors))
-                    complain(line);
-                complain("modify refused by the library (result " + std::to_string(outcome.result) +
-                         "); the model is unchanged");
-                outcome.release();
-                return kExitFailed;
-            }
-            if (commitOutcome(store, outcome, "modify", created) != kExitOk)
-                return kExitFailed;
-        }
+        if (!request.empty() && modify(store, request, "modify", created) != kExitOk)
+            return kExitFailed;
         return store.commit(direct.get(), created).empty() ? kExitOk : kExitFailed;
     });
 }
@@ -234,21 +239,8 @@ int Host::remove(const std::vector<std::string> &args)
                     return kExitFailed;
                 }
         }
-        if (!request.empty()) {
-            CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_MODIFY, request.release());
-            printResult("modify", outcome.result);
-            if (outcome.result != 0) {
-                ObjList *errors = outcome.reported.empty() ? outcome.list : outcome.reported.front();
-                for (const std::string &line : errorLines(errors))
-                    complain(line);
-                complain("delete refused by the library (result " + std::to_string(outcome.result) +
-                         "); the model is unchanged");
-                outcome.release();
-                return kExitFailed;
-            }
-            if (commitOutcome(store, outcome, "modify", {}) != kExitOk)
-                return kExitFailed;
-        }
+        if (!request.empty() && modify(store, request, "delete", {}) != kExitOk)
+            return kExitFailed;
         return store.commit(direct.get()).empty() ? kExitOk : kExitFailed;
     });
 }

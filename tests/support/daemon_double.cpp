@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "query_args.h"
 #include "sl/sl_dyndns.h"
 
 namespace testsupport {
@@ -26,15 +27,12 @@ uint32_t getLogSettingCb(uint16_t sid)
 // Option 4: (list, block, path, 4, NULL). Option 0x100: (list, block, path, 0x100, name, value, NULL).
 int getObjListCb(ObjList *list, void *block, const char *path, uint32_t option, ...)
 {
-    const char *name = nullptr;
-    const char *value = nullptr;
-    if (option == GET_OPT_BY_PARAM) {
-        va_list args;
-        va_start(args, option);
-        name = va_arg(args, const char *);
-        value = va_arg(args, const char *);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, option);
+    const servd::QueryArgs q = servd::readQueryArgs(option, args);
+    va_end(args);
+    const char *name = q.name;
+    const char *value = q.value;
     if (!gCurrent)
         return -1;
     bool zeroed = block != nullptr;
