@@ -1,6 +1,7 @@
 // The value checks and the command-line quoting under arbitrary input. A sample of the quoted lines
 // is run by the real /bin/sh, which must hand back exactly the values that went in.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <errno.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -80,11 +81,18 @@ std::string runShell(const char *line)
     std::string out;
     char buf[4096];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+    // libFuzzer's timer interrupts system calls now and then.
+    while ((n = read(fds[0], buf, sizeof buf)) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            abort();
         out.append(buf, static_cast<size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     return out;
 }
 
