@@ -10,6 +10,10 @@
 #include "utils/text.h"
 #include "utils/utils.h"
 
+// The per-client writes below are steps of the exported routine and log under its name.
+#undef SL_LOG_FUNCTION
+#define SL_LOG_FUNCTION "utils_updateInterfaceOnWANDelete"
+
 namespace {
 
 constexpr uint16_t kClientOid = 5;
