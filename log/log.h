@@ -25,9 +25,12 @@ enum { SL_LOG_TO_SYSLOG = 1, SL_LOG_TO_CONSOLE = 2 };
 // redefines it after including this header.
 #define SL_LOG_FUNCTION __func__
 
+// True when a statement of the given level would be written; for work done only to feed one.
+#define SL_LOG_ON(threshold) (unvoziroruzLogLevel >= (threshold))
+
 #define SL_LOG_EMIT_(threshold, colour, word, fmt, ...)                                                   \
     do {                                                                                                  \
-        if (unvoziroruzLogLevel >= (threshold)) {                                                         \
+        if (SL_LOG_ON(threshold)) {                                                                       \
             if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                                    \
                 syslog((threshold), SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__);         \
             if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                                   \

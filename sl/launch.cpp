@@ -131,12 +131,15 @@ int startEzIpupdate(const DdnsLaunchArgs &args)
     if (!line.fits())
         return refuseTooLong("ez-ipupdate");
 
-    // The quoted mask is at most four bytes longer than the quoted password, so it always fits here.
-    char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
-    quote::CommandLine shown(sShown);
-    buildEzIpupdate(shown, args, kPasswordMask);
-    SL_LOG_DEBUG("Starting Daemon: [%s] Object [%s] cmd [%s] sNotifyipAddr [%s]\n", "ez-ipupdate",
-                 textOf(args.clientObjName), shown.fits() ? shown.text() : "", textOf(args.notifyIpAddr));
+    // The masked copy costs as much as the line itself; build it only when it will be shown.
+    if (SL_LOG_ON(LOG_DEBUG)) {
+        // The quoted mask is at most four bytes longer than the quoted password, so it always fits.
+        char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
+        quote::CommandLine shown(sShown);
+        buildEzIpupdate(shown, args, kPasswordMask);
+        SL_LOG_DEBUG("Starting Daemon: [%s] Object [%s] cmd [%s] sNotifyipAddr [%s]\n", "ez-ipupdate",
+                     textOf(args.clientObjName), shown.fits() ? shown.text() : "", textOf(args.notifyIpAddr));
+    }
     return spawn(Program::EzIpupdate, line.text());
 }
 
