@@ -7,6 +7,7 @@
 #include "framework/scapi.h"
 #include "log/log.h"
 #include "sl/respawn.h"
+#include "utils/model_ids.h"
 #include "utils/utils.h"
 
 extern "C" {
@@ -17,8 +18,6 @@ ObjList *gpxErrObj = nullptr;
 }
 
 namespace {
-
-constexpr int16_t kPasswordId = 13;
 
 // Parameter ids of this library's objects; a get may not name them.
 bool isModelParameterId(int16_t id)
@@ -123,7 +122,7 @@ void sl_dyndns_get(SlData *pxSlData)
             if (!isModelParameterId(param.paramId))
                 continue;
             // The password is never written to a log, not even a refused one.
-            const char *pcShown = param.paramId == kPasswordId ? "****" : param.paramValue;
+            const char *pcShown = param.paramId == model::kClientPasswordId ? "****" : param.paramValue;
             SL_LOG_ERROR("Invalid parameter request : Parameter Name  %s, Value %s  \n", param.paramName, pcShown);
             pxSlData->result = -201;
             return;

@@ -15,6 +15,7 @@
 #include "sl/launch.h"
 #include "sl/respawn_values.h"
 #include "sl/sl_dyndns.h"
+#include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
@@ -93,7 +94,7 @@ int start(Cycle &cycle, const ClientValues &client, const ServerValues &server, 
         stopPrograms();
         cycle.stopped = true;
     }
-    if (int nRet = writeStatus(*client.obj, kClientStatusId, "Connecting"))
+    if (int nRet = writeStatus(*client.obj, model::kClientStatusId, "Connecting"))
         return nRet;
 
     DdnsLaunchArgs args{};
@@ -118,7 +119,7 @@ int start(Cycle &cycle, const ClientValues &client, const ServerValues &server, 
 int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &server)
 {
     for (ObjList &obj : framework::objects(cycle.list)) {
-        if (obj.oid != kHostnameOid || !belongsTo(obj, *client.obj))
+        if (obj.oid != model::kHostnameOid || !belongsTo(obj, *client.obj))
             continue;
         if (isDeleted(obj)) {
             SL_LOG_INFO("Object is Set to delete [%s].", obj.objName);
@@ -127,7 +128,7 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
         HostnameValues host;
         if (int e = gatherHostname(obj, host))
             return e;
-        int nRet = host.enabled ? start(cycle, client, server, host) : writeStatus(obj, kHostStatusId, "Disabled");
+        int nRet = host.enabled ? start(cycle, client, server, host) : writeStatus(obj, model::kHostnameStatusId, "Disabled");
         if (nRet != 0)
             return nRet;
     }
@@ -137,7 +138,7 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
 int walkServers(Cycle &cycle, const ClientValues &client)
 {
     for (ObjList &obj : framework::objects(cycle.list)) {
-        if (obj.oid != kServerOid)
+        if (obj.oid != model::kServerOid)
             continue;
         if (isDeleted(obj)) {
             SL_LOG_INFO("Object is Set to delete [%s].", obj.objName);
@@ -167,7 +168,7 @@ int handleClient(Cycle &cycle, ObjList &obj)
         return e;
     if (!client.enabled || client.ifName[0] == '\0') {
         SL_LOG_DEBUG("No Interface present, No need to proceed.\n");
-        return writeStatus(obj, kClientStatusId, "Disabled");
+        return writeStatus(obj, model::kClientStatusId, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
         bool onInterface = onNotifiedInterface(cycle, client);
@@ -177,7 +178,7 @@ int handleClient(Cycle &cycle, ObjList &obj)
             SL_LOG_DEBUG("Wan Down Received for the interface.\n");
             return 0;
         }
-        int nRet = utils_updateParamValueinDB(obj.objName, "X_QUORVA_COM_IpAddr", kIpAddrId, cycle.sNotifyIpAddr,
+        int nRet = utils_updateParamValueinDB(obj.objName, "X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
                                               OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating X_QUORVA_COM_IpAddr of Object[%s].X_QUORVA_COM_IpAddr\n", nRet,
@@ -222,7 +223,7 @@ int sl_dyndns_respawn_daemon(SlData *pxRequest)
         readNotifiedAddress(cycle);
 
     for (ObjList &obj : framework::objects(list.get())) {
-        if (obj.oid != kClientOid)
+        if (obj.oid != model::kClientOid)
             continue;
         if (int nRet = handleClient(cycle, obj))
             return nRet;

@@ -8,6 +8,7 @@
 #include "framework/list_walk.h"
 #include "log/log.h"
 #include "utils/check_failure.h"
+#include "utils/model_ids.h"
 #include "utils/utils.h"
 
 #undef SL_LOG_FUNCTION
@@ -15,33 +16,6 @@
 
 namespace respawn {
 namespace {
-
-enum ClientParam : int16_t {
-    kClientEnable = 6,
-    kUsername = 12,
-    kPassword = 13,
-    kClientServer = 100,
-    kIfName = 101,
-};
-
-enum ServerParam : int16_t {
-    kServerEnable = 21,
-    kServerName = 22,
-    kServerAlias = 23,
-    kServiceName = 24,
-    kServerAddress = 25,
-    kServerPort = 26,
-    kSupportedProtocols = 27,
-    kProtocol = 28,
-    kCheckInterval = 29,
-    kRetryInterval = 30,
-    kMaxRetries = 31,
-};
-
-enum HostnameParam : int16_t {
-    kHostEnable = 16,
-    kHostName = 18,
-};
 
 // Like atoi, without its undefined overflow: the value saturates.
 int32_t decimalOf(const char *pc)
@@ -88,23 +62,23 @@ int gatherClient(ObjList &obj, ClientValues &client)
     client = ClientValues{&obj, false, "", "", "", "", ""};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
-        case kClientEnable:
+        case model::kClientEnableId:
             if (int e = readEnable(obj, param, client.enabled))
                 return e;
             break;
-        case kUsername:
+        case model::kClientUsernameId:
             client.userName = param.paramValue;
             break;
-        case kPassword:
+        case model::kClientPasswordId:
             client.password = param.paramValue;
             break;
-        case kClientServer:
+        case model::kClientXServerId:
             client.serverName = param.paramValue;
             break;
-        case kIfName:
+        case model::kClientXInterfaceId:
             client.ifName = param.paramValue;
             break;
-        case kIpAddrId:
+        case model::kClientXIpAddrId:
             client.ipAddr = param.paramValue;
             break;
         default:
@@ -119,30 +93,25 @@ int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
     server = ServerValues{&obj, false, false, "", 120, 30, 1};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
-        case kServerEnable:
+        case model::kServerEnableId:
             if (int e = readEnable(obj, param, server.enabled))
                 return e;
             break;
-        case kServerName:
+        case model::kServerNameId:
             server.matched = strcmp(param.paramValue, client.serverName) == 0;
             break;
-        case kServiceName:
+        case model::kServiceNameId:
             server.serviceName = param.paramValue;
             break;
-        case kCheckInterval:
+        case model::kCheckIntervalId:
             server.checkInterval = decimalOf(param.paramValue);
             break;
-        case kRetryInterval:
+        case model::kRetryIntervalId:
             server.retryInterval = decimalOf(param.paramValue);
             break;
-        case kMaxRetries:
+        case model::kMaxRetriesId:
             server.maxRetries = decimalOf(param.paramValue);
             break;
-        case kServerAlias:
-        case kServerAddress:
-        case kServerPort:
-        case kSupportedProtocols:
-        case kProtocol:
         default:
             break;
         }
@@ -154,10 +123,10 @@ int gatherHostname(ObjList &obj, HostnameValues &host)
 {
     host = HostnameValues{&obj, false, ""};
     for (ParamList &param : framework::params(&obj)) {
-        if (param.paramId == kHostEnable) {
+        if (param.paramId == model::kHostnameEnableId) {
             if (int e = readEnable(obj, param, host.enabled))
                 return e;
-        } else if (param.paramId == kHostName) {
+        } else if (param.paramId == model::kHostnameNameId) {
             host.name = param.paramValue;
         }
     }

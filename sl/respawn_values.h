@@ -10,14 +10,6 @@
 
 namespace respawn {
 
-constexpr uint16_t kClientOid = 5;
-constexpr uint16_t kHostnameOid = 15;
-constexpr uint16_t kServerOid = 20;
-
-constexpr int16_t kClientStatusId = 7;
-constexpr int16_t kIpAddrId = 102;
-constexpr int16_t kHostStatusId = 17;
-
 struct ClientValues {
     ObjList *obj;
     bool enabled;

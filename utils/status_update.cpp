@@ -4,14 +4,11 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
 namespace {
-
-constexpr int16_t kStatusId = 7;
-constexpr int16_t kLastErrorId = 9;
-constexpr int16_t kPidId = 103;
 
 struct StatusReport {
     char sObjName[PARAM_VALUE_LEN];
@@ -54,7 +51,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
 
     if (report.sStatus[0] != '\0') {
         cutToClient(report.sObjName);
-        int nRet = utils_updateParamValueinDB(report.sObjName, "Status", kStatusId, report.sStatus, OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "Status", model::kClientStatusId, report.sStatus, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, report.sObjName);
             return nRet;
@@ -63,7 +60,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
     if (report.sLastError[0] != '\0') {
         cutToClient(report.sObjName);
         int nRet =
-            utils_updateParamValueinDB(report.sObjName, "LastError", kLastErrorId, report.sLastError, OBJ_FLAG_ADDED);
+            utils_updateParamValueinDB(report.sObjName, "LastError", model::kClientLastErrorId, report.sLastError, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Error\n", nRet, report.sObjName);
             return nRet;
@@ -71,7 +68,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
     }
     // Cut only when Status or LastError was written before it.
     if (report.sPid[0] != '\0') {
-        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", kPidId, report.sPid, OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", model::kClientXPidId, report.sPid, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Pid\n", nRet, report.sObjName);
             return nRet;

@@ -9,6 +9,7 @@
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
+#include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
@@ -16,26 +17,6 @@
 #define SL_LOG_FUNCTION "utils_validateRequest"
 
 namespace {
-
-// Object ids.
-constexpr int16_t kOidDynamicDns = 1;
-constexpr int16_t kOidClient = 5;
-constexpr int16_t kOidHostname = 15;
-constexpr int16_t kOidServer = 20;
-
-// Parameter ids.
-constexpr int16_t kIdSupportedServices = 4;
-constexpr int16_t kIdClientEnable = 6;
-constexpr int16_t kIdStatus = 7;
-constexpr int16_t kIdServer = 10;
-constexpr int16_t kIdInterface = 11;
-constexpr int16_t kIdHostnameEnable = 16;
-constexpr int16_t kIdServerEnable = 21;
-constexpr int16_t kIdServiceName = 24;
-constexpr int16_t kIdSupportedProtocols = 27;
-constexpr int16_t kIdProtocol = 28;
-constexpr int16_t kIdXServer = 100;
-constexpr int16_t kIdXInterface = 101;
 
 constexpr char kInvalidValue[] = "Invalid Parameter value";
 constexpr char kNotInServices[] = "Value Should be present in Supported List";
@@ -60,24 +41,24 @@ int clientPass(ObjList &obj, ClientRefs &refs)
 {
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
-        case kIdClientEnable:
+        case model::kClientEnableId:
             if (int nRet = checkBool(obj, param))
                 return nRet;
             break;
-        case kIdServer:
+        case model::kClientServerId:
             refs.hasServer = 1;
             text::copyBounded(refs.serverRef, param.paramValue);
             break;
-        case kIdXServer:
+        case model::kClientXServerId:
             refs.hasXServer = 1;
             if (!refs.hasServer)
                 text::copyBounded(refs.serverRef, param.paramValue);
             break;
-        case kIdInterface:
+        case model::kClientInterfaceId:
             refs.hasInterface = 1;
             text::copyBounded(refs.ifaceRef, param.paramValue);
             break;
-        case kIdXInterface:
+        case model::kClientXInterfaceId:
             refs.hasXInterface = 1;
             if (!refs.hasInterface)
                 text::copyBounded(refs.ifaceRef, param.paramValue);
@@ -94,21 +75,21 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
     for (ParamList &param : framework::params(&obj)) {
         int nRet = 0;
         switch (param.paramId) {
-        case kIdServiceName:
-            nRet = utils_validateSupportedList(pxStored, kOidDynamicDns, kIdSupportedServices, param.paramValue);
+        case model::kServiceNameId:
+            nRet = utils_validateSupportedList(pxStored, model::kDynamicDnsOid, model::kSupportedServicesId, param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in Supported List\n", nRet);
                 return utils_recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
             }
             break;
-        case kIdProtocol:
-            nRet = utils_validateSupportedList(pxStored, kOidServer, kIdSupportedProtocols, param.paramValue);
+        case model::kProtocolId:
+            nRet = utils_validateSupportedList(pxStored, model::kServerOid, model::kSupportedProtocolsId, param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in SupportedList\n", nRet);
                 return utils_recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
             }
             break;
-        case kIdServerEnable:
+        case model::kServerEnableId:
             if ((nRet = checkBool(obj, param)) != 0)
                 return nRet;
             break;
@@ -122,7 +103,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
 int hostnameCheck(ObjList &obj)
 {
     for (ParamList &param : framework::params(&obj))
-        if (param.paramId == kIdHostnameEnable)
+        if (param.paramId == model::kHostnameEnableId)
             if (int nRet = checkBool(obj, param))
                 return nRet;
     return 0;
@@ -142,25 +123,25 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
     (void)dbquery::byParam(clients.get(), work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
 
     for (ObjList &client : framework::objects(clients.get())) {
-        if (static_cast<int16_t>(client.oid) != kOidClient)
+        if (client.oid != model::kClientOid)
             continue;
         for (ParamList &param : framework::params(&client)) {
-            if (param.paramId != kIdServer)
+            if (param.paramId != model::kClientServerId)
                 continue;
             SL_LOG_DEBUG("param : [%s] obj [%s]", param.paramValue, o.objName);
             if (strncmp(param.paramValue, o.objName, PARAM_VALUE_LEN) != 0)
                 continue;
-            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", kIdXServer, "", kAddedFlags);
+            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", model::kClientXServerId, "", kAddedFlags);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Server\n", nRet, client.objName);
                 return nRet;
             }
-            nRet = utils_updateParamValueinDB(client.objName, "Server", kIdServer, "", kAddedFlags);
+            nRet = utils_updateParamValueinDB(client.objName, "Server", model::kClientServerId, "", kAddedFlags);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Server\n", nRet, client.objName);
                 return nRet;
             }
-            nRet = utils_updateParamValueinDB(client.objName, "Status", kIdStatus, "Error_Misconfigured", kAddedFlags);
+            nRet = utils_updateParamValueinDB(client.objName, "Status", model::kClientStatusId, "Error_Misconfigured", kAddedFlags);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, client.objName);
                 return nRet;
@@ -177,8 +158,8 @@ bool markedForDeletion(const ObjList &obj)
 
 int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
 {
-    switch (static_cast<int16_t>(obj.oid)) {
-    case kOidClient: {
+    switch (obj.oid) {
+    case model::kClientOid: {
         work.refs.hasServer = work.refs.hasXServer = work.refs.hasInterface = work.refs.hasXInterface = 0;
         if (int nRet = clientPass(obj, work.refs))
             return nRet;
@@ -187,11 +168,11 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
                 return nRet;
         return utils_resolveClientRefs(&obj, work);
     }
-    case kOidServer:
+    case model::kServerOid:
         if (markedForDeletion(obj))
             return clearServerReferences(obj, work);
         return serverChecks(obj, pxStored);
-    case kOidHostname:
+    case model::kHostnameOid:
         return hostnameCheck(obj);
     default:
         return 0;

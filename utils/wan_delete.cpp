@@ -7,6 +7,7 @@
 #include "framework/list_walk.h"
 #include "log/log.h"
 #include "sl/sl_dyndns.h"
+#include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
@@ -16,27 +17,23 @@
 
 namespace {
 
-constexpr uint16_t kClientOid = 5;
-constexpr int16_t kStatusId = 7;
-constexpr int16_t kInterfaceId = 11;
-constexpr int16_t kIfNameId = 101;
 constexpr const char kClientPath[] = "Device.DynamicDNS.Client.";
 constexpr const char kIfNameParam[] = "X_QUORVA_COM_Interface";
 
 // The three writes for one client, in their order; the first failure ends them.
 int clearClient(char *pcPath)
 {
-    int nRet = utils_updateParamValueinDB(pcPath, kIfNameParam, kIfNameId, "", OBJ_FLAG_ADDED);
+    int nRet = utils_updateParamValueinDB(pcPath, kIfNameParam, model::kClientXInterfaceId, "", OBJ_FLAG_ADDED);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Interface\n", nRet, pcPath);
         return nRet;
     }
-    nRet = utils_updateParamValueinDB(pcPath, "Interface", kInterfaceId, "", OBJ_FLAG_ADDED);
+    nRet = utils_updateParamValueinDB(pcPath, "Interface", model::kClientInterfaceId, "", OBJ_FLAG_ADDED);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Interface\n", nRet, pcPath);
         return nRet;
     }
-    nRet = utils_updateParamValueinDB(pcPath, "Status", kStatusId, "Error_Misconfigured", OBJ_FLAG_ADDED);
+    nRet = utils_updateParamValueinDB(pcPath, "Status", model::kClientStatusId, "Error_Misconfigured", OBJ_FLAG_ADDED);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, pcPath);
         return nRet;
@@ -77,10 +74,10 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
     }
 
     for (ObjList &obj : framework::objects(clients.get())) {
-        if (obj.oid != kClientOid)
+        if (obj.oid != model::kClientOid)
             continue;
         for (ParamList &param : framework::params(&obj)) {
-            if (param.paramId != kIfNameId || strcmp(param.paramValue, sIfName) != 0)
+            if (param.paramId != model::kClientXInterfaceId || strcmp(param.paramValue, sIfName) != 0)
                 continue;
             nRet = clearClient(obj.objName);
             if (nRet != 0)

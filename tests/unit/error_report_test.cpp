@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kivhelper_testing.h"
+#include "path_buf.h"
 #include "support/lists.h"
 #include "support/log_capture.h"
 #include "utils/check_failure.h"
@@ -15,15 +16,6 @@
 using namespace testsupport;
 
 namespace {
-
-struct PathBuf {
-    explicit PathBuf(const std::string &text)
-    {
-        memset(buf, 0, sizeof buf);
-        memcpy(buf, text.data(), text.size() < 255 ? text.size() : 255);
-    }
-    char buf[OBJ_NAME_LEN];
-};
 
 int report(const std::string &path, const char *name, const std::string &message, int16_t code)
 {

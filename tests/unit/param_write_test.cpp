@@ -8,6 +8,7 @@
 
 #include "framework/list_walk.h"
 #include "kivhelper_testing.h"
+#include "path_buf.h"
 #include "support/lists.h"
 #include "support/log_capture.h"
 #include "utils/utils.h"
@@ -16,16 +17,6 @@
 using namespace testsupport;
 
 namespace {
-
-// A caller's path buffer as the library receives it: an objName-sized field.
-struct PathBuf {
-    explicit PathBuf(const std::string &text)
-    {
-        memset(buf, 0, sizeof buf);
-        memcpy(buf, text.data(), text.size() < 255 ? text.size() : 255);
-    }
-    char buf[OBJ_NAME_LEN];
-};
 
 int write(PathBuf &path, const char *name, int16_t id, const std::string &value, uint32_t flags = 4)
 {
