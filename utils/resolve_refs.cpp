@@ -9,6 +9,7 @@
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
+#include "utils/model_ids.h"
 #include "utils/utils.h"
 
 #undef SL_LOG_FUNCTION
@@ -29,8 +30,10 @@ struct RefPair {
     const char *pcTable;
 };
 
-constexpr RefPair kInterfacePair{"Interface", 11, "X_QUORVA_COM_Interface", 101, "Device.IP.Interface."};
-constexpr RefPair kServerPair{"Server", 10, "X_QUORVA_COM_Server", 100, "Device.DynamicDNS.Server."};
+constexpr RefPair kInterfacePair{"Interface", model::kClientInterfaceId, "X_QUORVA_COM_Interface",
+                                  model::kClientXInterfaceId, "Device.IP.Interface."};
+constexpr RefPair kServerPair{"Server", model::kClientServerId, "X_QUORVA_COM_Server", model::kClientXServerId,
+                               "Device.DynamicDNS.Server."};
 
 int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
