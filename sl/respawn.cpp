@@ -128,7 +128,8 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
         HostnameValues host;
         if (int e = gatherHostname(obj, host))
             return e;
-        int nRet = host.enabled ? start(cycle, client, server, host) : writeStatus(obj, model::kHostnameStatusId, "Disabled");
+        int nRet =
+            host.enabled ? start(cycle, client, server, host) : writeStatus(obj, model::kHostnameStatusId, "Disabled");
         if (nRet != 0)
             return nRet;
     }
@@ -178,8 +179,8 @@ int handleClient(Cycle &cycle, ObjList &obj)
             SL_LOG_DEBUG("Wan Down Received for the interface.\n");
             return 0;
         }
-        int nRet = utils_updateParamValueinDB(obj.objName, "X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
-                                              OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(obj.objName, "X_QUORVA_COM_IpAddr", model::kClientXIpAddrId,
+                                              cycle.sNotifyIpAddr, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating X_QUORVA_COM_IpAddr of Object[%s].X_QUORVA_COM_IpAddr\n", nRet,
                          obj.objName);

@@ -51,7 +51,8 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
 
     if (report.sStatus[0] != '\0') {
         cutToClient(report.sObjName);
-        int nRet = utils_updateParamValueinDB(report.sObjName, "Status", model::kClientStatusId, report.sStatus, OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "Status", model::kClientStatusId, report.sStatus,
+                                              OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, report.sObjName);
             return nRet;
@@ -59,8 +60,8 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
     }
     if (report.sLastError[0] != '\0') {
         cutToClient(report.sObjName);
-        int nRet =
-            utils_updateParamValueinDB(report.sObjName, "LastError", model::kClientLastErrorId, report.sLastError, OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "LastError", model::kClientLastErrorId,
+                                              report.sLastError, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Error\n", nRet, report.sObjName);
             return nRet;
@@ -68,7 +69,8 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
     }
     // Cut only when Status or LastError was written before it.
     if (report.sPid[0] != '\0') {
-        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", model::kClientXPidId, report.sPid, OBJ_FLAG_ADDED);
+        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", model::kClientXPidId, report.sPid,
+                                              OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Pid\n", nRet, report.sObjName);
             return nRet;

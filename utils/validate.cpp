@@ -76,14 +76,16 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
         int nRet = 0;
         switch (param.paramId) {
         case model::kServiceNameId:
-            nRet = utils_validateSupportedList(pxStored, model::kDynamicDnsOid, model::kSupportedServicesId, param.paramValue);
+            nRet = utils_validateSupportedList(pxStored, model::kDynamicDnsOid, model::kSupportedServicesId,
+                                               param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in Supported List\n", nRet);
                 return utils_recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
             }
             break;
         case model::kProtocolId:
-            nRet = utils_validateSupportedList(pxStored, model::kServerOid, model::kSupportedProtocolsId, param.paramValue);
+            nRet = utils_validateSupportedList(pxStored, model::kServerOid, model::kSupportedProtocolsId,
+                                               param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in SupportedList\n", nRet);
                 return utils_recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
@@ -131,7 +133,8 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
             SL_LOG_DEBUG("param : [%s] obj [%s]", param.paramValue, o.objName);
             if (strncmp(param.paramValue, o.objName, PARAM_VALUE_LEN) != 0)
                 continue;
-            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", model::kClientXServerId, "", kAddedFlags);
+            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", model::kClientXServerId, "",
+                                                  kAddedFlags);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Server\n", nRet, client.objName);
                 return nRet;
@@ -141,7 +144,8 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
                 SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Server\n", nRet, client.objName);
                 return nRet;
             }
-            nRet = utils_updateParamValueinDB(client.objName, "Status", model::kClientStatusId, "Error_Misconfigured", kAddedFlags);
+            nRet = utils_updateParamValueinDB(client.objName, "Status", model::kClientStatusId, "Error_Misconfigured",
+                                              kAddedFlags);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, client.objName);
                 return nRet;
