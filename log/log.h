@@ -6,12 +6,7 @@
 #include <stdint.h>
 #include <syslog.h>
 
-#include "sl/export.h"
-
-extern "C" {
-SL_EXPORT extern uint16_t unvoziroruzLogLevel; // syslog scale; initially 5
-SL_EXPORT extern uint16_t unvoziroruzLogType;  // bit 0 system log, bit 1 console; initially 1
-}
+#include "log/log_setting.h"
 
 // Writes one coloured, time-stamped entry to standard output.
 void sl_logToConsole(const char *pcColour, const char *pcWord, const char *pcFormat, ...)

@@ -7,14 +7,14 @@
 
 #include <string_view>
 
-#include "framework/help_create_obj.h"
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "framework/scapi.h"
 #include "log/log.h"
 #include "sl/launch.h"
 #include "sl/respawn_values.h"
 #include "sl/sl_dyndns.h"
+#include "utils/list_create.h"
+#include "utils/list_owner.h"
 #include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -194,7 +194,7 @@ int handleClient(Cycle &cycle, ObjList &obj)
 
 int sl_dyndns_respawn_daemon(SlData *pxRequest)
 {
-    framework::ListOwner list(HELP_CREATE_OBJ());
+    utils::ListOwner list(HELP_CREATE_OBJ());
     if (!list) {
         SL_LOG_CRITICAL("Memory allocation failure during Object creation.\n");
         return -1;

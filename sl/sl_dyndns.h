@@ -8,7 +8,8 @@
 #include "framework/sl_callbacks.h"
 #include "framework/sl_data.h"
 #include "framework/sl_id.h"
-#include "sl/export.h"
+#include "log/log_setting.h"
+#include "utils/call_state.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -21,13 +22,6 @@ SL_EXPORT extern const SlId _sl_id;
 SL_EXPORT extern const char *supported[4];
 SL_EXPORT extern const uint32_t notify[4];
 SL_EXPORT extern const char *depends[];
-
-SL_EXPORT extern SlToCall *pxSlToCall; /* callbacks of the call in progress */
-SL_EXPORT extern SlData *gpxSlData;    /* request of the init, modify or notify in progress */
-SL_EXPORT extern uint32_t gunSid;      /* sid of the last init, modify, notify or uninit */
-SL_EXPORT extern ObjList *gpxErrObj;   /* per-parameter errors of the modify in progress */
-SL_EXPORT extern uint16_t unvoziroruzLogLevel; /* syslog scale; initially 5 */
-SL_EXPORT extern uint16_t unvoziroruzLogType;  /* bit 0 system log, bit 1 console; initially 1 */
 
 #ifdef __cplusplus
 }

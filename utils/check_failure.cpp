@@ -5,7 +5,7 @@
 #include <stdint.h>
 
 #include "framework/sl_data.h"
-#include "sl/sl_dyndns.h"
+#include "utils/call_state.h"
 #include "utils/utils.h"
 
 namespace {

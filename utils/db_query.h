@@ -6,7 +6,7 @@
 
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
-#include "sl/sl_dyndns.h"
+#include "utils/call_state.h"
 
 namespace dbquery {
 

@@ -2,9 +2,9 @@
 // message as value and the code as paramId.
 #include <string.h>
 
-#include "framework/help_create_obj.h"
 #include "log/log.h"
-#include "sl/sl_dyndns.h"
+#include "utils/call_state.h"
+#include "utils/list_create.h"
 #include "utils/list_find.h"
 #include "utils/text.h"
 #include "utils/utils.h"

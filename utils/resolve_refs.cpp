@@ -2,13 +2,13 @@
 // request gets its Name looked up, a Name gets the path of the object that carries it.
 #include <stdio.h>
 
-#include "framework/help_create_obj.h"
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "log/log.h"
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
+#include "utils/list_create.h"
+#include "utils/list_owner.h"
 #include "utils/model_ids.h"
 #include "utils/utils.h"
 
@@ -49,7 +49,7 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (pcRef[0] == '\0')
         return writeEmpty(pxClient, pair.pcNameParam, pair.nameId);
 
-    framework::ListOwner answer(HELP_CREATE_OBJ());
+    utils::ListOwner answer(HELP_CREATE_OBJ());
     if (!answer) {
         SL_LOG_CRITICAL("Creating Object List failed\n");
         return kNoList;
@@ -77,7 +77,7 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (pcRef[0] == '\0')
         return writeEmpty(pxClient, pair.pcPathParam, pair.pathId);
 
-    framework::ListOwner answer(HELP_CREATE_OBJ());
+    utils::ListOwner answer(HELP_CREATE_OBJ());
     if (!answer) {
         SL_LOG_CRITICAL("Creating Object List failed\n");
         return kNoList;

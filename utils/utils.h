@@ -4,9 +4,9 @@
 
 #include <stdint.h>
 
+#include "framework/export.h"
 #include "framework/help_objlist.h"
 #include "framework/sl_data.h"
-#include "sl/export.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,13 +2,13 @@
 // it into the request: resolved references, and the cleared references of a deleted server.
 #include <string.h>
 
-#include "framework/help_create_obj.h"
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "log/log.h"
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
+#include "utils/list_create.h"
+#include "utils/list_owner.h"
 #include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -116,7 +116,7 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
     SL_LOG_INFO("Object is Set to delete [%s].", o.objName);
     memset(work.block, 0, sizeof work.block);
-    framework::ListOwner clients(HELP_CREATE_OBJ());
+    utils::ListOwner clients(HELP_CREATE_OBJ());
     if (!clients) {
         SL_LOG_CRITICAL("Creating Object List failed\n");
         return kNoList;

@@ -2,11 +2,11 @@
 // interface references are emptied and the client is marked misconfigured.
 #include <string.h>
 
-#include "framework/help_create_obj.h"
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "log/log.h"
-#include "sl/sl_dyndns.h"
+#include "utils/call_state.h"
+#include "utils/list_create.h"
+#include "utils/list_owner.h"
 #include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -61,7 +61,7 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
 
     char block[GET_BLOCK_LEN];
     memset(block, 0, sizeof block);
-    framework::ListOwner clients(HELP_CREATE_OBJ());
+    utils::ListOwner clients(HELP_CREATE_OBJ());
     if (!clients) {
         SL_LOG_CRITICAL("Creating Object List failed\n");
         return -12;

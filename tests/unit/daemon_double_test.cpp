@@ -4,11 +4,11 @@
 
 #include <string.h>
 
-#include "support/daemon_double.h"
-#include "framework/list_owner.h"
 #include "kivhelper_testing.h"
 #include "sl/sl_dyndns.h"
+#include "support/daemon_double.h"
 #include "support/lists.h"
+#include "utils/list_owner.h"
 
 using namespace testsupport;
 
@@ -23,18 +23,18 @@ TEST(DaemonDouble, RoutesBothQueryFormsAndRecordsThem)
         daemon.model().set("Device.DynamicDNS.Client.1.", "Enable", "true");
         char block[GET_BLOCK_LEN] = {};
 
-        framework::ListOwner subtree(newListHead());
+        utils::ListOwner subtree(newListHead());
         EXPECT_EQ(daemon.callbacks()->getObjList(subtree.get(), block, "Device.DynamicDNS.", GET_OPT_SUBTREE, nullptr), 0);
         EXPECT_EQ(objectNames(subtree.get()), (std::vector<std::string>{"Device.DynamicDNS.", "Device.DynamicDNS.Client.1."}));
 
-        framework::ListOwner byName(newListHead());
+        utils::ListOwner byName(newListHead());
         EXPECT_EQ(daemon.callbacks()->getObjList(byName.get(), block, "Device.IP.Interface.", GET_OPT_BY_PARAM, "Name",
                                                  "eth1", nullptr),
                   0);
         EXPECT_EQ(objectNames(byName.get()), (std::vector<std::string>{"Device.IP.Interface.3"}));
 
         block[17] = 1;
-        framework::ListOwner dirty(newListHead());
+        utils::ListOwner dirty(newListHead());
         EXPECT_EQ(daemon.callbacks()->getObjList(dirty.get(), block, "Device.IP.Interface.3.", GET_OPT_BY_PARAM, "Name",
                                                  "__st__", nullptr),
                   0);
@@ -63,7 +63,7 @@ TEST(DaemonDouble, FailsTheChosenQueryOnlyWithoutFillingIt)
     int codes[3];
     size_t counts[3];
     for (int i = 0; i < 3; ++i) {
-        framework::ListOwner list(newListHead());
+        utils::ListOwner list(newListHead());
         codes[i] = daemon.callbacks()->getObjList(list.get(), block, "Device.DynamicDNS.", GET_OPT_SUBTREE, nullptr);
         counts[i] = objectCount(list.get());
     }

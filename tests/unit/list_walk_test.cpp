@@ -1,18 +1,18 @@
 // Walking the intrusive chains and the list-head constructor.
 #include <gtest/gtest.h>
 
-#include "framework/help_create_obj.h"
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "kivhelper_testing.h"
 #include "support/lists.h"
 #include "support/log_capture.h"
+#include "utils/list_create.h"
+#include "utils/list_owner.h"
 
 using namespace testsupport;
 
 TEST(ListWalk, FreshHeadWalksAsEmpty)
 {
-    framework::ListOwner head(HELP_CREATE_OBJ());
+    utils::ListOwner head(HELP_CREATE_OBJ());
     ASSERT_TRUE(head);
     EXPECT_TRUE(framework::objects(head.get()).empty());
     EXPECT_EQ(head.get()->link.next, &head.get()->link);

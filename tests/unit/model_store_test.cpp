@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "framework/list_owner.h"
-#include "framework/sl_callbacks.h"
 #include "framework/list_walk.h"
+#include "framework/sl_callbacks.h"
 #include "kivhelper_testing.h"
 #include "model_store.h"
 #include "support/lists.h"
+#include "utils/list_owner.h"
 
 using namespace testsupport;
 
@@ -69,7 +69,7 @@ protected:
     std::vector<Entry> ask(const std::string &path, uint32_t option, const std::string &name = "",
                            const std::string &value = "", int expect = 0)
     {
-        framework::ListOwner list(newListHead());
+        utils::ListOwner list(newListHead());
         EXPECT_EQ(m.answer(list.get(), path, option, name, value), expect) << path << " " << name << " " << value;
         return entries(list.get());
     }

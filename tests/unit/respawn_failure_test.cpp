@@ -1,7 +1,7 @@
 // The respawn cycle's failures: an Enable that is no boolean, lists that cannot be made or fetched,
 // failing writes and starts, and the result they leave.
-#include "framework/list_owner.h"
 #include "unit/respawn_fixture.h"
+#include "utils/list_owner.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -83,7 +83,7 @@ TEST_F(RespawnTest, ResultIsTheFirstFailedStartOrTheFailingWrite)
     // Objects the fetch itself adds come before the write-backs' own.
     long fetchObjects;
     {
-        framework::ListOwner probe(newListHead());
+        utils::ListOwner probe(newListHead());
         char block[GET_BLOCK_LEN] = {};
         kivhelper_reset();
         daemon.callbacks()->getObjList(probe.get(), block, "Device.DynamicDNS.", GET_OPT_SUBTREE, nullptr);

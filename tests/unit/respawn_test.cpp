@@ -2,9 +2,9 @@
 // stopped, and what the cycle returns.
 #include <functional>
 
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "unit/respawn_fixture.h"
+#include "utils/list_owner.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "kivhelper_testing.h"
 #include "sl/sl_dyndns.h"
 #include "support/daemon_double.h"
 #include "support/lists.h"
 #include "support/log_capture.h"
+#include "utils/list_owner.h"
 #include "utils/utils.h"
 #include "utils_request_scope.h"
 
@@ -55,7 +55,7 @@ protected:
     // The stored configuration as the respawn cycle hands it over; fetched afresh for each call.
     ObjList *stored()
     {
-        storedList_.reset(new framework::ListOwner(newListHead()));
+        storedList_.reset(new utils::ListOwner(newListHead()));
         EXPECT_EQ(daemon.model().answer(storedList_->get(), "Device.DynamicDNS.", GET_OPT_SUBTREE, "", ""), 0);
         return storedList_->get();
     }
@@ -80,7 +80,7 @@ protected:
     RequestScope scope{SL_OP_MODIFY, 9};
 
 private:
-    std::unique_ptr<framework::ListOwner> storedList_;
+    std::unique_ptr<utils::ListOwner> storedList_;
 };
 
 } // namespace testsupport

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/list_owner.h"
 #include "framework/list_walk.h"
 #include "kivhelper_testing.h"
 #include "sl/sl_dyndns.h"
@@ -15,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/write_backs.h"
 #include "unit/utils_request_scope.h"
+#include "utils/list_owner.h"
 #include "utils/utils.h"
 
 using namespace testsupport;
@@ -183,7 +183,7 @@ TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
     // Parameters the fetch itself adds come before the write-backs' own.
     long fetchParams;
     {
-        framework::ListOwner probe(newListHead());
+        utils::ListOwner probe(newListHead());
         char block[GET_BLOCK_LEN] = {};
         kivhelper_reset();
         daemon_.callbacks()->getObjList(probe.get(), block, "Device.DynamicDNS.Client.", GET_OPT_BY_PARAM,

@@ -1,7 +1,7 @@
 // The list-head constructor of help_objlist, compiled into the library so it logs through the
 // library's own families.
-#ifndef VOZIRORUZ_FRAMEWORK_HELP_CREATE_OBJ_H
-#define VOZIRORUZ_FRAMEWORK_HELP_CREATE_OBJ_H
+#ifndef VOZIRORUZ_UTILS_LIST_CREATE_H
+#define VOZIRORUZ_UTILS_LIST_CREATE_H
 
 #include "framework/help_objlist.h"
 #include "log/log.h"

@@ -1,10 +1,10 @@
 // Scoped ownership of an object list: whatever way a routine leaves, a list it fetched is freed.
-#ifndef VOZIRORUZ_FRAMEWORK_LIST_OWNER_H
-#define VOZIRORUZ_FRAMEWORK_LIST_OWNER_H
+#ifndef VOZIRORUZ_UTILS_LIST_OWNER_H
+#define VOZIRORUZ_UTILS_LIST_OWNER_H
 
 #include "framework/help_objlist.h"
 
-namespace framework {
+namespace utils {
 
 class ListOwner {
 public:
@@ -31,6 +31,6 @@ private:
     ObjList *list_;
 };
 
-} // namespace framework
+} // namespace utils
 
 #endif

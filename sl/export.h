@@ -1,7 +1,0 @@
-// Marks the names the shared object exports; everything else is built hidden.
-#ifndef VOZIRORUZ_SL_EXPORT_H
-#define VOZIRORUZ_SL_EXPORT_H
-
-#define SL_EXPORT __attribute__((visibility("default")))
-
-#endif
