@@ -1,0 +1,280 @@
+// The wire form: every message is a 32-bit length and that many bytes. A request holds a count and
+// the words, each with its length; a reply the exit code, the output and the errors. Both ends are
+// on one machine, so numbers travel in the host's byte order.
+#include "protocol.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stddef.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace servd {
+namespace {
+
+// Far above any command line, low enough that a stray peer cannot make the daemon hoard memory.
+constexpr uint32_t kMaxMessage = 4u << 20;
+
+const char kAbstractPrefix[] = "servd-host:";
+
+void putU32(std::string &out, uint32_t value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+bool takeU32(const std::string &in, size_t &at, uint32_t &value)
+{
+    if (in.size() - at < sizeof value)
+        return false;
+    memcpy(&value, in.data() + at, sizeof value);
+    at += sizeof value;
+    return true;
+}
+
+bool takeText(const std::string &in, size_t &at, std::string &text)
+{
+    uint32_t size;
+    if (!takeU32(in, at, size) || in.size() - at < size)
+        return false;
+    text.assign(in, at, size);
+    at += size;
+    return true;
+}
+
+bool sendAll(int fd, const std::string &bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool sendMessage(int fd, const std::string &payload)
+{
+    std::string framed;
+    putU32(framed, static_cast<uint32_t>(payload.size()));
+    framed += payload;
+    return sendAll(fd, framed);
+}
+
+uint64_t fnv1a(const std::string &text)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// Fills addr for the address; a path too long for sun_path is reached through its folder's
+// descriptor (folderFd, to be closed by the caller). False when even that does not fit.
+bool makeAddress(const std::string &address, sockaddr_un &addr, socklen_t &length, int &folderFd)
+{
+    memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    folderFd = -1;
+    std::string path = address;
+    if (!address.empty() && address[0] == '@') {
+        if (address.size() > sizeof addr.sun_path)
+            return false;
+        memcpy(addr.sun_path + 1, address.data() + 1, address.size() - 1);
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + address.size());
+        return true;
+    }
+    if (path.size() >= sizeof addr.sun_path) {
+        size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        folderFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0)
+            return false;
+        path = "/proc/self/fd/" + std::to_string(folderFd) + "/" + path.substr(slash + 1);
+        if (path.size() >= sizeof addr.sun_path)
+            return false;
+    }
+    memcpy(addr.sun_path, path.data(), path.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    return true;
+}
+
+std::string shown(const std::string &address)
+{
+    return address[0] == '@' ? "the abstract socket " + address : address;
+}
+
+} // namespace
+
+std::string socketPathOf(const std::string &modelPath)
+{
+    return modelPath + ".sock";
+}
+
+std::string abstractAddressOf(const std::string &absoluteModelPath)
+{
+    std::string name = std::string("@") + kAbstractPrefix + absoluteModelPath;
+    if (name.size() <= sizeof(sockaddr_un::sun_path))
+        return name;
+    char hex[17];
+    uint64_t hash = fnv1a(absoluteModelPath);
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        hex[i] = "0123456789abcdef"[hash & 0xf];
+    hex[16] = '\0';
+    return std::string("@") + kAbstractPrefix + "#" + hex;
+}
+
+int connectTo(const std::string &address, std::string &error)
+{
+    sockaddr_un addr;
+    socklen_t length;
+    int folderFd;
+    if (address.empty() || !makeAddress(address, addr, length, folderFd)) {
+        errno = ENAMETOOLONG;
+        error = "cannot reach " + shown(address) + ": the address is too long";
+        return -1;
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int rc = fd < 0 ? -1 : connect(fd, reinterpret_cast<sockaddr *>(&addr), length);
+    int saved = errno;
+    if (folderFd >= 0)
+        close(folderFd);
+    if (rc != 0) {
+        error = "cannot reach " + shown(address) + ": " + strerror(saved);
+        if (fd >= 0)
+            close(fd);
+        errno = saved;
+        return -1;
+    }
+    return fd;
+}
+
+int listenAt(const std::string &address, std::string &error)
+{
+    sockaddr_un addr;
+    socklen_t length;
+    int folderFd;
+    if (address.empty() || !makeAddress(address, addr, length, folderFd)) {
+        error = "cannot listen at " + shown(address) + ": the address is too long";
+        return -1;
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    bool isPath = address[0] != '@';
+    // Only the owner may talk to the daemon: the file is made 0600 and never exists wider.
+    mode_t old = umask(0177);
+    int rc = fd < 0 ? -1 : bind(fd, reinterpret_cast<sockaddr *>(&addr), length);
+    umask(old);
+    if (rc == 0 && isPath)
+        rc = chmod(addr.sun_path, 0600);
+    if (rc == 0)
+        rc = listen(fd, SOMAXCONN);
+    int saved = errno;
+    if (folderFd >= 0)
+        close(folderFd);
+    if (rc != 0) {
+        error = "cannot listen at " + shown(address) + ": " + strerror(saved);
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendRequest(int fd, const std::vector<std::string> &words)
+{
+    std::string payload;
+    putU32(payload, static_cast<uint32_t>(words.size()));
+    for (const std::string &word : words) {
+        putU32(payload, static_cast<uint32_t>(word.size()));
+        payload += word;
+    }
+    return payload.size() <= kMaxMessage && sendMessage(fd, payload);
+}
+
+bool sendReply(int fd, const Reply &reply)
+{
+    std::string payload;
+    putU32(payload, static_cast<uint32_t>(reply.code));
+    putU32(payload, static_cast<uint32_t>(reply.out.size()));
+    payload += reply.out;
+    putU32(payload, static_cast<uint32_t>(reply.err.size()));
+    payload += reply.err;
+    return sendMessage(fd, payload);
+}
+
+bool readReply(int fd, Reply &reply, std::string &error)
+{
+    std::string in;
+    char buf[65536];
+    uint32_t size = 0;
+    for (;;) {
+        size_t at = 0;
+        if (takeU32(in, at, size) && in.size() - at >= size)
+            break;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n == 0 ? "the daemon closed the connection before it answered"
+                           : std::string("reading the daemon's answer failed: ") + strerror(errno);
+            return false;
+        }
+        in.append(buf, static_cast<size_t>(n));
+    }
+    size_t at = sizeof(uint32_t);
+    uint32_t code;
+    if (!takeU32(in, at, code) || !takeText(in, at, reply.out) || !takeText(in, at, reply.err)) {
+        error = "the daemon's answer is malformed";
+        return false;
+    }
+    reply.code = static_cast<int>(code);
+    return true;
+}
+
+RequestReader::State RequestReader::add(const char *data, size_t size)
+{
+    buffer_.append(data, size);
+    size_t at = 0;
+    uint32_t total;
+    if (!takeU32(buffer_, at, total))
+        return kIncomplete;
+    if (total > kMaxMessage)
+        return kBroken;
+    if (buffer_.size() - at < total)
+        return kIncomplete;
+    if (buffer_.size() - at > total)
+        return kBroken; // one request per connection
+    uint32_t count;
+    if (!takeU32(buffer_, at, count) || count > total / sizeof(uint32_t))
+        return kBroken;
+    words_.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string word;
+        if (!takeText(buffer_, at, word))
+            return kBroken;
+        words_.push_back(word);
+    }
+    return at == buffer_.size() ? kComplete : kBroken;
+}
+
+bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error)
+{
+    int fd = connectTo(address, error);
+    if (fd < 0)
+        return false;
+    bool ok = sendRequest(fd, words);
+    if (!ok)
+        error = std::string("sending the command failed: ") + strerror(errno);
+    ok = ok && readReply(fd, reply, error);
+    close(fd);
+    return ok;
+}
+
+} // namespace servd
