@@ -1,27 +1,28 @@
 // Stand-in for the update programs ez-ipupdate, noip2 and phddns (one source, built under each
 // name): it records how it was started and, like the real programs, goes to the background when
-// asked; the ez-ipupdate stand-in then reports its status through servd-host.
+// asked; the ez-ipupdate stand-in then reports its status to the daemon through its socket.
 //
-// Records. Every start claims the next free folder $VOZIRORUZ_CLIENT_LOG/<n>/ (n = 1, 2, ... in
-// start order; claimed with mkdir, so concurrent starts never share one) and writes there:
+// Records. Every start claims a free folder $VOZIRORUZ_CLIENT_LOG/<n>/ (n = 1, 2, ... in start
+// order while nothing is removed; claimed with mkdir, so concurrent starts never share one) and
+// writes there:
 //   program    the program name and a newline
 //   args0      the arguments after the program name, each followed by one NUL byte: the exact bytes
 //   argv       the same, one argument a line, for reading (an argument holding a newline spans
 //              lines; args0 is the exact form)
 //   conf       a copy of the file named by -c as it was at the start (phddns, noip2), when readable
 //   pid        the process id that stays: the background process after --daemon or -d, else this
-//   report     ez-ipupdate in the background: the servd-host command it ran, one argument a line;
-//              report.out its output, report.rc its exit status
+//   report     ez-ipupdate in the background: the command it sent the daemon, one word a line;
+//              report.out what the daemon answered (output, then errors), report.rc its exit code
 //   stderr     the background process's standard error
 //   done       empty; written last, once the record is complete
 // Without VOZIRORUZ_CLIENT_LOG the program refuses to run (exit 2), so it never writes elsewhere.
 //
 // Behaviour by program:
-//   ez-ipupdate  --daemon: background; there, when SERVD_HOST is set, runs
-//                "$SERVD_HOST" --model "$SERVD_HOST_MODEL" [--lib "$SERVD_HOST_LIB"] notify status
+//   ez-ipupdate  --daemon: background; there, when SERVD_HOST_SOCKET names the daemon's socket (a
+//                path, or @name for an abstract one), sends it "notify status"
 //                obj_name=<--obj_name> Status=<$VOZIRORUZ_EZ_STATUS or Updated> Pid=<its pid>.
 //                Without --daemon it records and exits (a foreground report could wait forever on a
-//                host that is waiting for this program).
+//                daemon that is waiting for this program).
 //   noip2        -C: writes the file named by -c (its options, one "name = value" a line), exits 0.
 //                Otherwise: exits 1 when the -c file is missing, else 0.
 //   phddns       -d: background. Exits 1 when the -c file is missing.
@@ -34,11 +35,12 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "protocol.h"
 
 #ifndef STANDIN_PROGRAM
 #error "STANDIN_PROGRAM names the program this build stands in for"
@@ -79,10 +81,27 @@ bool readFile(const std::string &path, std::string &content)
     return true;
 }
 
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The first free number is found by doubling and halving, so a long run with many thousands of
+// records does not try every one of them at each start.
 std::string claimRecord(const std::string &log)
 {
     mkdir(log.c_str(), 0755);
-    for (unsigned n = 1; n < 1000000; ++n) {
+    auto taken = [&](unsigned n) { return exists(log + "/" + std::to_string(n)); };
+    unsigned high = 1;
+    while (high < (1u << 30) && taken(high))
+        high *= 2;
+    unsigned low = high / 2; // taken (or 0); high is free
+    while (high - low > 1) {
+        unsigned mid = low + (high - low) / 2;
+        (taken(mid) ? low : high) = mid;
+    }
+    for (unsigned n = high; n < high + 1000000; ++n) {
         std::string dir = log + "/" + std::to_string(n);
         if (mkdir(dir.c_str(), 0755) == 0)
             return dir;
@@ -118,49 +137,29 @@ void lingerThenEnd(const std::string &record, int code)
     _exit(code);
 }
 
-// Runs the status report and waits for it; output and status go into the record.
+// Sends the status report and waits for the answer; both go into the record.
 void reportStatus(const std::string &record, const std::vector<std::string> &args)
 {
-    const char *host = getenv("SERVD_HOST");
-    if (!host || !*host)
+    const char *socket = getenv("SERVD_HOST_SOCKET");
+    if (!socket || !*socket)
         return;
-    const char *model = getenv("SERVD_HOST_MODEL");
-    const char *lib = getenv("SERVD_HOST_LIB");
     const char *status = getenv("VOZIRORUZ_EZ_STATUS");
-    std::vector<std::string> cmd = {host, "--model", model ? model : ""};
-    if (lib && *lib) {
-        cmd.push_back("--lib");
-        cmd.push_back(lib);
-    }
-    cmd.insert(cmd.end(), {"notify", "status", "obj_name=" + optionValue(args, "--obj_name"),
-                           std::string("Status=") + (status && *status ? status : "Updated"),
-                           "Pid=" + std::to_string(getpid())});
+    std::vector<std::string> words = {"notify", "status", "obj_name=" + optionValue(args, "--obj_name"),
+                                      std::string("Status=") + (status && *status ? status : "Updated"),
+                                      "Pid=" + std::to_string(getpid())};
     std::string shown;
-    std::vector<char *> argv;
-    for (std::string &c : cmd) {
-        shown += c + "\n";
-        argv.push_back(&c[0]);
-    }
-    argv.push_back(nullptr);
+    for (const std::string &w : words)
+        shown += w + "\n";
     writeFile(record + "/report", shown);
 
-    int out = open((record + "/report.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    pid_t child = fork();
-    if (child == 0) {
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
+    servd::Reply reply;
+    std::string error;
+    if (!servd::exchange(socket, words, reply, error)) {
+        reply.code = 1;
+        reply.err = std::string(kProgram) + " (stand-in): " + error + "\n";
     }
-    if (out >= 0)
-        close(out);
-    int wstatus = 0;
-    while (child > 0 && waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    int rc = child < 0 ? -1 : WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    writeFile(record + "/report.rc", std::to_string(rc) + "\n");
+    writeFile(record + "/report.out", reply.out + reply.err);
+    writeFile(record + "/report.rc", std::to_string(reply.code) + "\n");
 }
 
 // Parent: returns in the parent never (exits 0). Child: detached, streams into the record.

@@ -1,74 +1,103 @@
-// servd-host: the development stand-in for the configuration daemon. It loads the service library,
-// keeps the model in a file and drives the library with one command at a time.
+// The daemon's side of servd-host: the library loaded once, the model in memory, and the commands
+// that reach them, each answered with what it prints and its exit code. Every command that commits
+// saves the model before its answer goes back.
 #ifndef VOZIRORUZ_SERVD_HOST_H
 #define VOZIRORUZ_SERVD_HOST_H
 
 #include <stdint.h>
 
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "daemon.h"
 #include "library.h"
+#include "model_file.h"
 #include "model_store.h"
+#include "protocol.h"
 #include "requests.h"
 
 namespace servd {
 
-struct HostOptions {
-    std::string model;
-    std::string lib;
-    uint32_t logSetting = 0;
-};
-
 // Exit codes of a command.
 enum : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
+using Args = std::vector<std::string>;
+
+// Adds "servd-host: message" to the reply's errors.
+void complain(Reply &reply, const std::string &message);
+
+// Seconds of the monotonic clock, the time base of parked waits.
+double monotonicNow();
+
 class Host {
 public:
-    explicit Host(const HostOptions &options) : options_(options) {}
+    Host(const Library &library, ModelStore &store, ModelFile &file, uint32_t logSetting)
+        : library_(library), store_(store), file_(file), logSetting_(logSetting)
+    {
+    }
 
-    // One command and its arguments; returns its exit code. Failures are explained on stderr.
-    int command(const std::vector<std::string> &words, bool inScenario = false);
+    // Runs the command words[0] with its arguments. False when the answer is deferred: a wait that
+    // does not hold yet, answered later by expired() or settled() under its ticket.
+    bool execute(const std::vector<std::string> &words, Reply &reply, uint64_t ticket);
+    bool stopping() const { return stopping_; }
+
+    // The served commands (see the command table).
+    int init(const Args &args, Reply &reply);
+    int uninit(const Args &args, Reply &reply);
+    int loglevel(const Args &args, Reply &reply);
+    int set(const Args &args, Reply &reply);
+    int remove(const Args &args, Reply &reply);
+    int get(const Args &args, Reply &reply);
+    int notify(const Args &args, Reply &reply);
+    int wait(const Args &args, Reply &reply);
+    int shutdown(const Args &args, Reply &reply);
+
+    // Parked waits: those whose value now shows, and those whose time is up at now (monotonic
+    // seconds), each with its answer; forget() drops one whose caller went away.
+    struct Answer {
+        uint64_t ticket;
+        Reply reply;
+    };
+    std::vector<Answer> settled();
+    std::vector<Answer> expired(double now);
+    // The earliest deadline of a parked wait, or a negative number when none waits.
+    double nextDeadline() const;
+    void forget(uint64_t ticket);
 
 private:
-    using Body = std::function<int(ModelStore &)>;
-    // Locks the model, loads it, runs body and saves what changed, whatever body returned.
-    int withModel(const Body &body);
-    bool library();
-
-    int init();
-    int uninit();
-    int loglevel(const std::vector<std::string> &args);
-    int set(const std::vector<std::string> &args);
-    int remove(const std::vector<std::string> &args);
-    int get(const std::vector<std::string> &args);
-    int notify(const std::vector<std::string> &args);
-    int show(const std::vector<std::string> &args);
-    int wait(const std::vector<std::string> &args);
-    int run(const std::vector<std::string> &args);
+    struct Wait {
+        uint64_t ticket;
+        ParamPath param;
+        std::string key;
+        std::string want;
+        std::string seconds; // as given, for the message
+        double deadline;
+    };
+    static constexpr int kParked = -1;
 
     // Stores what the library left in the request list; refused write-backs are reported.
-    int commitOutcome(ModelStore &store, CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate);
-    int modify(ModelStore &store, RequestList &request, const char *verb, const std::set<std::string> &mayCreate);
+    int commitOutcome(CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate, Reply &reply);
+    int modify(RequestList &request, const char *verb, const std::set<std::string> &mayCreate, Reply &reply);
+    int lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply);
+    // Saves after a commit; a failure is answered as an error and the model stays in memory.
+    int save(int rc, Reply &reply);
+    bool holds(const Wait &wait) const;
+    Reply timedOut(const Wait &wait) const;
 
-    HostOptions options_;
-    Library library_;
-    bool loaded_ = false;
+    const Library &library_;
+    ModelStore &store_;
+    ModelFile &file_;
+    uint32_t logSetting_;
+    bool stopping_ = false;
+    uint64_t ticket_ = 0; // of the command in progress
+    std::vector<Wait> waits_;
 };
-
-// Shell-like words of a scenario line: blanks separate, '...' is literal, "..." takes \" and \\,
-// a backslash outside quotes takes the next character. False with the reason on a broken line.
-bool splitWords(const std::string &line, std::vector<std::string> &words, std::string &error);
 
 // The model (or the part at root: an object path or a parameter path) as an indented tree, values
 // escaped, Password values masked. False when root is not in the model.
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out);
 std::string shownValue(const std::string &name, const std::string &value);
-
-void complain(const std::string &message);
 
 } // namespace servd
 

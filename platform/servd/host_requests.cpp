@@ -1,24 +1,23 @@
 // The commands that call the library: what the daemon puts into each request and what it stores
 // afterwards. A modify is committed only on result 0; init, notifications and uninit store their
-// write-backs whatever the result.
+// write-backs whatever the result. What changed is saved before the answer goes back.
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
 
+#include "command_table.h"
 #include "framework/list_walk.h"
 #include "host.h"
-#include "model_file.h"
 #include "paths.h"
 #include "requests.h"
 
 namespace servd {
 namespace {
 
-void printResult(const char *op, int32_t result)
+void printResult(Reply &reply, const std::string &op, int32_t result)
 {
-    printf("servd-host: %s: result %d\n", op, result);
-    fflush(stdout);
+    reply.out += "servd-host: " + op + ": result " + std::to_string(result) + "\n";
 }
 
 struct NotifyKind {
@@ -41,122 +40,132 @@ struct PlannedObject {
     std::vector<std::string> values;
 };
 
-} // namespace
-
-void complain(const std::string &message)
+bool parseSetting(const std::string &text, uint32_t &setting)
 {
-    fflush(stdout);
-    fprintf(stderr, "servd-host: %s\n", message.c_str());
-}
-
-bool Host::library()
-{
-    if (loaded_)
-        return true;
-    std::string error;
-    if (!library_.load(options_.lib, error)) {
-        complain(error);
+    char *end = nullptr;
+    unsigned long n = strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || n > 0xffffffffUL)
         return false;
-    }
-    loaded_ = true;
+    setting = static_cast<uint32_t>(n);
     return true;
 }
 
-int Host::withModel(const Body &body)
+} // namespace
+
+void complain(Reply &reply, const std::string &message)
 {
-    ModelLock lock(options_.model);
-    if (!lock.held()) {
-        complain(lock.error());
-        return kExitFailed;
-    }
-    ModelFile file(options_.model);
-    ModelStore store;
-    std::string error;
-    if (!file.load(store, error)) {
-        complain(error);
-        return kExitFailed;
-    }
-    int rc = body(store);
-    if (!file.save(store, error)) {
-        complain(error);
-        return kExitFailed;
-    }
-    return rc;
+    reply.err += "servd-host: " + message + "\n";
 }
 
-int Host::commitOutcome(ModelStore &store, CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate)
+bool Host::execute(const std::vector<std::string> &words, Reply &reply, uint64_t ticket)
 {
-    std::vector<std::string> refused = store.commit(outcome.list, mayCreate);
+    reply = Reply();
+    if (words.empty()) {
+        complain(reply, "no command given (see --help)");
+        reply.code = kExitUsage;
+        return true;
+    }
+    const Command *command = findCommand(words[0]);
+    if (!command || !command->served) {
+        complain(reply, command ? words[0] + " is no command of the daemon" : "unknown command \"" + words[0] + "\" (see --help)");
+        reply.code = kExitUsage;
+        return true;
+    }
+    ticket_ = ticket;
+    Args args(words.begin() + 1, words.end());
+    reply.code = (this->*command->served)(args, reply);
+    return reply.code != kParked;
+}
+
+int Host::save(int rc, Reply &reply)
+{
+    std::string error;
+    if (file_.save(store_, error))
+        return rc;
+    complain(reply, error + "; the daemon goes on from memory and saves again after the next commit");
+    return kExitFailed;
+}
+
+int Host::commitOutcome(CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate, Reply &reply)
+{
+    std::vector<std::string> refused = store_.commit(outcome.list, mayCreate);
     outcome.release();
     for (const std::string &path : refused)
-        complain(std::string(op) + ": write-back to " + path + " not stored: the model does not hold it");
+        complain(reply, std::string(op) + ": write-back to " + path + " not stored: the model does not hold it");
     return refused.empty() ? kExitOk : kExitFailed;
 }
 
-// Hands the request to the library as a modify; commits it on result 0, else prints the errors the
-// library reported and leaves the model as it was.
-int Host::modify(ModelStore &store, RequestList &request, const char *verb, const std::set<std::string> &mayCreate)
+// Hands the request to the library as a modify; commits it on result 0, else reports the errors the
+// library handed over and leaves the model as it was.
+int Host::modify(RequestList &request, const char *verb, const std::set<std::string> &mayCreate, Reply &reply)
 {
-    CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_MODIFY, request.release());
-    printResult("modify", outcome.result);
+    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_MODIFY, request.release());
+    printResult(reply, "modify", outcome.result);
     if (outcome.result != 0) {
         ObjList *errors = outcome.reported.empty() ? outcome.list : outcome.reported.front();
         for (const std::string &line : errorLines(errors))
-            complain(line);
-        complain(std::string(verb) + " refused by the library (result " + std::to_string(outcome.result) +
-                 "); the model is unchanged");
+            complain(reply, line);
+        complain(reply, std::string(verb) + " refused by the library (result " + std::to_string(outcome.result) +
+                            "); the model is unchanged");
         outcome.release();
         return kExitFailed;
     }
-    return commitOutcome(store, outcome, "modify", mayCreate);
+    return save(commitOutcome(outcome, "modify", mayCreate, reply), reply);
 }
 
-int Host::init()
+// init and uninit take no arguments and no request list; their write-backs are stored whatever the
+// result, which counts for the exit code of uninit only (as the gateway's daemon takes it).
+int Host::lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply)
 {
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_INIT, nullptr);
-        printResult("init", outcome.result);
-        return commitOutcome(store, outcome, "init", {});
-    });
-}
-
-int Host::uninit()
-{
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_UNINIT, nullptr);
-        printResult("uninit", outcome.result);
-        int rc = commitOutcome(store, outcome, "uninit", {});
-        return outcome.result == 0 ? rc : kExitFailed;
-    });
-}
-
-int Host::loglevel(const std::vector<std::string> &args)
-{
-    char *end = nullptr;
-    unsigned long setting = args.size() == 1 ? strtoul(args[0].c_str(), &end, 10) : 0;
-    if (args.size() != 1 || args[0].empty() || *end != '\0' || args[0][0] == '-' || setting > 0xffffffffUL) {
-        complain("loglevel takes one setting: level * 10 + type, e.g. 72");
+    if (!args.empty()) {
+        complain(reply, std::string(op) + " takes no arguments");
         return kExitUsage;
     }
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        CallOutcome outcome =
-            callLibrary(library_, store, static_cast<uint32_t>(setting), SL_OP_LOGLEVEL, nullptr);
-        printResult("loglevel", outcome.result);
-        outcome.release();
-        return outcome.result == 0 ? kExitOk : kExitFailed;
-    });
+    CallOutcome outcome = callLibrary(library_, store_, logSetting_, bit, nullptr);
+    printResult(reply, op, outcome.result);
+    int rc = save(commitOutcome(outcome, op, {}, reply), reply);
+    return outcome.result == 0 || bit == SL_OP_INIT ? rc : kExitFailed;
 }
 
-int Host::set(const std::vector<std::string> &args)
+int Host::init(const Args &args, Reply &reply)
+{
+    return lifecycle("init", SL_OP_INIT, args, reply);
+}
+
+int Host::uninit(const Args &args, Reply &reply)
+{
+    return lifecycle("uninit", SL_OP_UNINIT, args, reply);
+}
+
+int Host::shutdown(const Args &args, Reply &reply)
+{
+    if (!args.empty()) {
+        complain(reply, "shutdown takes no arguments");
+        return kExitUsage;
+    }
+    stopping_ = true;
+    return uninit(args, reply);
+}
+
+int Host::loglevel(const Args &args, Reply &reply)
+{
+    uint32_t setting = 0;
+    if (args.size() != 1 || !parseSetting(args[0], setting)) {
+        complain(reply, "loglevel takes one setting: level * 10 + type, e.g. 72");
+        return kExitUsage;
+    }
+    // The daemon's setting changes for good; the operation tells the library to read it.
+    logSetting_ = setting;
+    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_LOGLEVEL, nullptr);
+    printResult(reply, "loglevel", outcome.result);
+    outcome.release();
+    return outcome.result == 0 ? kExitOk : kExitFailed;
+}
+
+int Host::set(const Args &args, Reply &reply)
 {
     if (args.empty()) {
-        complain("set needs at least one OBJECT.Name=VALUE");
+        complain(reply, "set needs at least one OBJECT.Name=VALUE");
         return kExitUsage;
     }
     std::vector<PlannedObject> planned;
@@ -164,15 +173,16 @@ int Host::set(const std::vector<std::string> &args)
         std::string key, value, error;
         ParamPath param;
         if (!splitAssignment(arg, key, value)) {
-            complain("set: \"" + arg + "\" is no OBJECT.Name=VALUE");
+            complain(reply, "set: \"" + arg + "\" is no OBJECT.Name=VALUE");
             return kExitUsage;
         }
         if (!parseParamPath(key, param, error)) {
-            complain("set: " + error);
+            complain(reply, "set: " + error);
             return kExitFailed;
         }
         if (value.size() >= PARAM_VALUE_LEN) {
-            complain("set: the value of " + key + " is longer than " + std::to_string(PARAM_VALUE_LEN - 1) + " bytes");
+            complain(reply, "set: the value of " + key + " is longer than " + std::to_string(PARAM_VALUE_LEN - 1) +
+                                " bytes");
             return kExitFailed;
         }
         auto at = std::find_if(planned.begin(), planned.end(),
@@ -182,34 +192,30 @@ int Host::set(const std::vector<std::string> &args)
         at->params.push_back(param);
         at->values.push_back(value);
     }
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        // Objects no service library serves (the IP interfaces) the daemon stores itself.
-        RequestList request, direct;
-        std::set<std::string> created;
-        for (const PlannedObject &o : planned) {
-            RequestList &into = library_.serves(o.path) ? request : direct;
-            if (!store.find(o.path))
-                created.insert(o.path);
-            bool ok = into.object(o.path, o.oid, OBJ_FLAG_REQUEST);
-            for (size_t i = 0; ok && i < o.params.size(); ++i)
-                ok = into.param(o.params[i].name, o.params[i].id, o.values[i]);
-            if (!ok) {
-                complain("set: the framework could not build the request");
-                return kExitFailed;
-            }
-        }
-        if (!request.empty() && modify(store, request, "modify", created) != kExitOk)
+    // Objects no service library serves (the IP interfaces) the daemon stores itself.
+    RequestList request, direct;
+    std::set<std::string> created;
+    for (const PlannedObject &o : planned) {
+        RequestList &into = library_.serves(o.path) ? request : direct;
+        if (!store_.find(o.path))
+            created.insert(o.path);
+        bool ok = into.object(o.path, o.oid, OBJ_FLAG_REQUEST);
+        for (size_t i = 0; ok && i < o.params.size(); ++i)
+            ok = into.param(o.params[i].name, o.params[i].id, o.values[i]);
+        if (!ok) {
+            complain(reply, "set: the framework could not build the request");
             return kExitFailed;
-        return store.commit(direct.get(), created).empty() ? kExitOk : kExitFailed;
-    });
+        }
+    }
+    if (!request.empty() && modify(request, "modify", created, reply) != kExitOk)
+        return kExitFailed;
+    return save(store_.commit(direct.get(), created).empty() ? kExitOk : kExitFailed, reply);
 }
 
-int Host::remove(const std::vector<std::string> &args)
+int Host::remove(const Args &args, Reply &reply)
 {
     if (args.empty()) {
-        complain("delete needs at least one object path");
+        complain(reply, "delete needs at least one object path");
         return kExitUsage;
     }
     std::vector<std::pair<std::string, uint16_t>> named;
@@ -217,120 +223,107 @@ int Host::remove(const std::vector<std::string> &args)
         std::string path, error;
         uint16_t oid;
         if (!parseObjectPath(arg, path, oid, error)) {
-            complain("delete: " + error);
+            complain(reply, "delete: " + error);
             return kExitFailed;
         }
         named.emplace_back(path, oid);
     }
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        RequestList request, direct;
-        for (const auto &n : named) {
-            if (!store.find(n.first)) {
-                complain("delete: the model holds no " + n.first);
+    RequestList request, direct;
+    for (const auto &n : named) {
+        if (!store_.find(n.first)) {
+            complain(reply, "delete: the model holds no " + n.first);
+            return kExitFailed;
+        }
+        // The object and everything below it go, each flagged as deleted.
+        RequestList &into = library_.serves(n.first) ? request : direct;
+        for (const Object &o : store_.objects())
+            if (paths::atOrBelow(o.path, n.first) && !into.object(o.path, o.oid, OBJ_FLAG_DELETE)) {
+                complain(reply, "delete: the framework could not build the request");
                 return kExitFailed;
             }
-            // The object and everything below it go, each flagged as deleted.
-            RequestList &into = library_.serves(n.first) ? request : direct;
-            for (const Object &o : store.objects())
-                if (paths::atOrBelow(o.path, n.first) && !into.object(o.path, o.oid, OBJ_FLAG_DELETE)) {
-                    complain("delete: the framework could not build the request");
-                    return kExitFailed;
-                }
-        }
-        if (!request.empty() && modify(store, request, "delete", {}) != kExitOk)
-            return kExitFailed;
-        return store.commit(direct.get()).empty() ? kExitOk : kExitFailed;
-    });
+    }
+    if (!request.empty() && modify(request, "delete", {}, reply) != kExitOk)
+        return kExitFailed;
+    return save(store_.commit(direct.get()).empty() ? kExitOk : kExitFailed, reply);
 }
 
-int Host::get(const std::vector<std::string> &args)
+int Host::get(const Args &args, Reply &reply)
 {
     if (args.empty()) {
-        complain("get needs at least one object or parameter path");
+        complain(reply, "get needs at least one object or parameter path");
         return kExitUsage;
     }
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        // Object paths ask for the object (the library passes object ids), parameter paths for
-        // that parameter (which the library refuses for its own).
-        RequestList request;
-        std::vector<std::string> lines;
-        for (const std::string &arg : args) {
-            std::string error, objectPath;
-            uint16_t oid;
-            ParamPath param;
-            bool ok;
-            bool isParam = arg.back() != '.' && parseParamPath(arg, param, error);
-            if (!isParam && parseObjectPath(arg, objectPath, oid, error)) {
-                const Object *obj = store.find(objectPath);
-                if (!obj) {
-                    complain("get: the model holds no " + objectPath);
-                    return kExitFailed;
-                }
-                ok = request.object(objectPath, oid, OBJ_FLAG_REQUEST);
-                for (const Param &p : obj->params)
-                    lines.push_back(objectPath + p.name + "=" + shownValue(p.name, p.value));
-            } else if (isParam) {
-                if (!store.has(param.object, param.name)) {
-                    complain("get: the model holds no " + arg);
-                    return kExitFailed;
-                }
-                ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST) && request.param(param.name, param.id, "");
-                lines.push_back(arg + "=" + shownValue(param.name, store.value(param.object, param.name)));
-            } else {
-                complain("get: " + error);
+    // Object paths ask for the object (the library passes object ids), parameter paths for that
+    // parameter (which the library refuses for its own).
+    RequestList request;
+    std::vector<std::string> lines;
+    for (const std::string &arg : args) {
+        std::string error, objectPath;
+        uint16_t oid;
+        ParamPath param;
+        bool ok;
+        bool isParam = !arg.empty() && arg.back() != '.' && parseParamPath(arg, param, error);
+        if (!isParam && parseObjectPath(arg, objectPath, oid, error)) {
+            const Object *obj = store_.find(objectPath);
+            if (!obj) {
+                complain(reply, "get: the model holds no " + objectPath);
                 return kExitFailed;
             }
-            if (!ok) {
-                complain("get: the framework could not build the request");
+            ok = request.object(objectPath, oid, OBJ_FLAG_REQUEST);
+            for (const Param &p : obj->params)
+                lines.push_back(objectPath + p.name + "=" + shownValue(p.name, p.value));
+        } else if (isParam) {
+            if (!store_.has(param.object, param.name)) {
+                complain(reply, "get: the model holds no " + arg);
                 return kExitFailed;
             }
-        }
-        CallOutcome outcome = callLibrary(library_, store, options_.logSetting, SL_OP_GET, request.release());
-        printResult("get", outcome.result);
-        outcome.release();
-        if (outcome.result != 0) {
-            complain("get refused by the library (result " + std::to_string(outcome.result) + ")");
+            ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST) && request.param(param.name, param.id, "");
+            lines.push_back(arg + "=" + shownValue(param.name, store_.value(param.object, param.name)));
+        } else {
+            complain(reply, "get: " + error);
             return kExitFailed;
         }
-        for (const std::string &line : lines)
-            printf("%s\n", line.c_str());
-        return kExitOk;
-    });
+        if (!ok) {
+            complain(reply, "get: the framework could not build the request");
+            return kExitFailed;
+        }
+    }
+    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_GET, request.release());
+    printResult(reply, "get", outcome.result);
+    outcome.release();
+    if (outcome.result != 0) {
+        complain(reply, "get refused by the library (result " + std::to_string(outcome.result) + ")");
+        return kExitFailed;
+    }
+    for (const std::string &line : lines)
+        reply.out += line + "\n";
+    return kExitOk;
 }
 
-int Host::notify(const std::vector<std::string> &args)
+int Host::notify(const Args &args, Reply &reply)
 {
     const NotifyKind *kind = nullptr;
     for (const NotifyKind &k : kNotifyKinds)
         if (!args.empty() && args[0] == k.word)
             kind = &k;
     if (!kind) {
-        complain("notify takes wan-up, wan-down, wan-del or status, then NAME=VALUE pairs");
+        complain(reply, "notify takes wan-up, wan-down, wan-del or status, then NAME=VALUE pairs");
         return kExitUsage;
     }
     NotifyData data;
     for (size_t i = 1; i < args.size(); ++i) {
         std::string name, value;
         if (!splitAssignment(args[i], name, value)) {
-            complain("notify: \"" + args[i] + "\" is no NAME=VALUE");
+            complain(reply, "notify: \"" + args[i] + "\" is no NAME=VALUE");
             return kExitUsage;
         }
         data.add(name, value);
     }
-    if (!library())
-        return kExitFailed;
-    return withModel([&](ModelStore &store) {
-        CallOutcome outcome =
-            callLibrary(library_, store, options_.logSetting, SL_OP_NOTIFY, nullptr, kind->id, data.head());
-        std::string op = std::string("notify ") + kind->word;
-        printResult(op.c_str(), outcome.result);
-        int rc = commitOutcome(store, outcome, op.c_str(), {});
-        return outcome.result == 0 ? rc : kExitFailed;
-    });
+    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_NOTIFY, nullptr, kind->id, data.head());
+    std::string op = std::string("notify ") + kind->word;
+    printResult(reply, op, outcome.result);
+    int rc = save(commitOutcome(outcome, op.c_str(), {}, reply), reply);
+    return outcome.result == 0 ? rc : kExitFailed;
 }
 
 } // namespace servd

@@ -1,9 +1,13 @@
-// The commands that only read the model: show (a tree) and wait (for a value that a started
-// program reports).
+// The commands that only read the model: show (a tree of the model file, in the calling process)
+// and wait (in the daemon, for a value that a started program reports). A wait that does not hold
+// yet is parked, so the report can come in meanwhile.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
+
+#include "command_table.h"
 #include "host.h"
 #include "model_file.h"
 #include "paths.h"
@@ -17,20 +21,14 @@ std::string indent(size_t depth)
     return std::string(depth * 2, ' ');
 }
 
-void sleepMs(long ms)
-{
-    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
-}
+} // namespace
 
-double now()
+double monotonicNow()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
-
-} // namespace
 
 std::string shownValue(const std::string &name, const std::string &value)
 {
@@ -71,62 +69,114 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
     return true;
 }
 
-int Host::show(const std::vector<std::string> &args)
+int showCommand(const HostOptions &options, const Args &args)
 {
     if (args.size() > 1) {
-        complain("show takes at most one path");
+        fprintf(stderr, "servd-host: show takes at most one path\n");
         return kExitUsage;
     }
-    return withModel([&](ModelStore &store) {
-        std::string text;
-        if (!renderTree(store, args.empty() ? "" : args[0], text)) {
-            complain("show: the model holds no " + args[0]);
-            return kExitFailed;
-        }
-        fputs(text.c_str(), stdout);
-        fflush(stdout);
-        return kExitOk;
-    });
+    ModelStore store;
+    std::string error, text;
+    if (!readModel(options.model, store, error)) {
+        fprintf(stderr, "servd-host: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    if (!renderTree(store, args.empty() ? "" : args[0], text)) {
+        fprintf(stderr, "servd-host: show: the model holds no %s\n", args[0].c_str());
+        return kExitFailed;
+    }
+    fputs(text.c_str(), stdout);
+    fflush(stdout);
+    return kExitOk;
 }
 
-int Host::wait(const std::vector<std::string> &args)
+int Host::wait(const Args &args, Reply &reply)
 {
-    std::string key, want, error;
-    ParamPath param;
-    if (args.empty() || args.size() > 2 || !splitAssignment(args[0], key, want)) {
-        complain("wait takes OBJECT.Name=VALUE and an optional number of seconds");
+    Wait wait;
+    std::string error;
+    if (args.empty() || args.size() > 2 || !splitAssignment(args[0], wait.key, wait.want)) {
+        complain(reply, "wait takes OBJECT.Name=VALUE and an optional number of seconds");
         return kExitUsage;
     }
-    if (!parseParamPath(key, param, error)) {
-        complain("wait: " + error);
+    if (!parseParamPath(wait.key, wait.param, error)) {
+        complain(reply, "wait: " + error);
         return kExitFailed;
     }
     double seconds = 10;
+    wait.seconds = "10";
     if (args.size() == 2) {
         char *end = nullptr;
         seconds = strtod(args[1].c_str(), &end);
         if (args[1].empty() || *end != '\0' || !(seconds >= 0)) {
-            complain("wait: \"" + args[1] + "\" is no number of seconds");
+            complain(reply, "wait: \"" + args[1] + "\" is no number of seconds");
             return kExitUsage;
         }
+        wait.seconds = args[1];
     }
-    // The lock is taken for each look only, so the reporting program can get in between.
-    double deadline = now() + seconds;
-    std::string seen;
-    for (;;) {
-        int rc = withModel([&](ModelStore &store) {
-            seen = store.has(param.object, param.name) ? store.value(param.object, param.name) : "<absent>";
-            return seen == want && store.has(param.object, param.name) ? kExitOk : -1;
-        });
-        if (rc != -1)
-            return rc;
-        if (now() >= deadline)
-            break;
-        sleepMs(50);
-    }
-    complain("wait: " + key + " is still \"" + shownValue(param.name, seen) + "\" after " +
-             (args.size() == 2 ? args[1] : std::string("10")) + " s, not \"" + shownValue(param.name, want) + "\"");
-    return kExitFailed;
+    if (holds(wait))
+        return kExitOk;
+    wait.ticket = ticket_;
+    wait.deadline = monotonicNow() + seconds;
+    waits_.push_back(wait);
+    return kParked;
+}
+
+bool Host::holds(const Wait &wait) const
+{
+    return store_.has(wait.param.object, wait.param.name) &&
+           store_.value(wait.param.object, wait.param.name) == wait.want;
+}
+
+Reply Host::timedOut(const Wait &wait) const
+{
+    const std::string &name = wait.param.name;
+    std::string seen = store_.has(wait.param.object, name) ? store_.value(wait.param.object, name) : "<absent>";
+    Reply reply;
+    complain(reply, "wait: " + wait.key + " is still \"" + shownValue(name, seen) + "\" after " + wait.seconds +
+                        " s, not \"" + shownValue(name, wait.want) + "\"");
+    reply.code = kExitFailed;
+    return reply;
+}
+
+std::vector<Host::Answer> Host::settled()
+{
+    std::vector<Answer> answers;
+    auto done = [&](const Wait &w) {
+        if (!holds(w))
+            return false;
+        answers.push_back({w.ticket, Reply()});
+        return true;
+    };
+    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), done), waits_.end());
+    return answers;
+}
+
+std::vector<Host::Answer> Host::expired(double at)
+{
+    std::vector<Answer> answers;
+    auto done = [&](const Wait &w) {
+        if (w.deadline > at)
+            return false;
+        answers.push_back({w.ticket, timedOut(w)});
+        return true;
+    };
+    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), done), waits_.end());
+    return answers;
+}
+
+double Host::nextDeadline() const
+{
+    double next = -1;
+    for (const Wait &w : waits_)
+        if (next < 0 || w.deadline < next)
+            next = w.deadline;
+    return next;
+}
+
+void Host::forget(uint64_t ticket)
+{
+    waits_.erase(std::remove_if(waits_.begin(), waits_.end(), [&](const Wait &w) { return w.ticket == ticket; }),
+                 waits_.end());
 }
 
 } // namespace servd

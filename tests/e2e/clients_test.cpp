@@ -1,5 +1,5 @@
 // The update-program stand-ins and the road from a WAN up to a reported Status: what the programs
-// receive, and ez-ipupdate reporting back through the host on the same model.
+// receive, and ez-ipupdate reporting back to the daemon of the model through its socket.
 #include <gtest/gtest.h>
 
 #include "host_runner.h"
@@ -59,27 +59,53 @@ TEST(E2eClients, StandInsRefuseToRunWithoutALogFolder)
     EXPECT_TRUE(listDir(dir.path()).size() <= 2u); // only the shell's two output files
 }
 
-TEST(E2eClients, EzIpupdateReportsItsStatusBackThroughTheHost)
+TEST(E2eClients, EzIpupdateReportsItsStatusBackThroughTheDaemonsSocket)
 {
     WorkDir dir;
     std::string model = dir.file("model");
     std::string log = dir.file("log");
     writeFile(model, "Device.DynamicDNS.Client.2.Enable=true\nDevice.DynamicDNS.Client.2.Hostname.1.Name=h.example\n");
+    Daemon daemon(model, {"--no-init"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    // Started here, outside the sandbox: the socket file is as good as the abstract one.
+    size_t started = 0;
+    for (const std::string &socket : {model + ".sock", "@servd-host:" + model}) {
+        SCOPED_TRACE(socket);
+        ++started;
+        std::map<std::string, std::string> env = standInEnv(log);
+        env["SERVD_HOST_SOCKET"] = socket;
+        env["VOZIRORUZ_EZ_STATUS"] = socket;
+        RunResult r = shell(dir, "ez-ipupdate --obj_name 'Device.DynamicDNS.Client.2.Hostname.1.' --daemon", env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        RunResult waited = host(model, {"wait", "Device.DynamicDNS.Client.2.Status=" + socket, "20"});
+        EXPECT_EQ(waited.status, 0) << waited.err;
+        std::vector<ClientRecord> records = waitForRecords(log, started);
+        ASSERT_EQ(records.size(), started);
+        std::string record = log + "/" + std::to_string(started);
+        EXPECT_EQ(readFile(record + "/report"), "notify\nstatus\nobj_name=Device.DynamicDNS.Client.2.Hostname.1.\n"
+                                                "Status=" + socket + "\nPid=" + records.back().pid + "\n");
+        EXPECT_EQ(readFile(record + "/report.rc"), "0\n") << readFile(record + "/report.out");
+        EXPECT_EQ(readFile(record + "/report.out"), "servd-host: notify status: result 0\n");
+        std::string text = readFile(model);
+        EXPECT_NE(text.find("Device.DynamicDNS.Client.2.X_QUORVA_COM_Pid=" + records.back().pid + "\n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST(E2eClients, EzIpupdateRecordsWhyItsReportFailed)
+{
+    WorkDir dir;
+    std::string log = dir.file("log");
     std::map<std::string, std::string> env = standInEnv(log);
-    env["SERVD_HOST"] = E2E_HOST;
-    env["SERVD_HOST_MODEL"] = model;
-    env["SERVD_HOST_LIB"] = E2E_DEV_LIB;
-    env["VOZIRORUZ_EZ_STATUS"] = "Updated";
-    RunResult r = shell(dir, "ez-ipupdate --obj_name 'Device.DynamicDNS.Client.2.Hostname.1.' --daemon", env);
+    env["SERVD_HOST_SOCKET"] = dir.file("nobody-listens.sock");
+    RunResult r = shell(dir, "ez-ipupdate --obj_name 'Device.DynamicDNS.Client.2.' --daemon", env);
     ASSERT_EQ(r.status, 0) << r.err;
-    RunResult waited = host(model, {"wait", "Device.DynamicDNS.Client.2.Status=Updated", "20"});
-    EXPECT_EQ(waited.status, 0) << waited.err;
-    std::vector<ClientRecord> records = waitForRecords(log, 1);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(readFile(log + "/1/report.rc"), "0\n") << readFile(log + "/1/report.out");
-    std::string text = readFile(model);
-    EXPECT_NE(text.find("Device.DynamicDNS.Client.2.X_QUORVA_COM_Pid=" + records[0].pid + "\n"), std::string::npos)
-        << text;
+    ASSERT_EQ(waitForRecords(log, 1).size(), 1u);
+    EXPECT_EQ(readFile(log + "/1/report.rc"), "1\n");
+    EXPECT_NE(readFile(log + "/1/report.out").find("cannot reach " + dir.file("nobody-listens.sock")),
+              std::string::npos)
+        << readFile(log + "/1/report.out");
 }
 
 // One enabled dyndns client on erouter0 with one enabled and one disabled hostname.
@@ -105,8 +131,10 @@ TEST(E2eClients, WanUpStartsEzIpupdateWhoseReportReachesTheModel)
     std::string model = dir.file("model");
     std::string log = dir.file("log");
     writeFile(model, kGateway);
-    RunResult r = host(model, {"--stand-in-clients", "notify", "wan-up", "conn_ifname=erouter0", "ipaddr=203.0.113.7"},
-                       {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}});
+    Daemon daemon(model, {"--no-init", "--stand-in-clients"},
+                  {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    RunResult r = host(model, {"notify", "wan-up", "conn_ifname=erouter0", "ipaddr=203.0.113.7"});
     ASSERT_EQ(r.status, 0) << r.err;
     RunResult waited = host(model, {"wait", "Device.DynamicDNS.Client.1.Status=Updated", "20"});
     EXPECT_EQ(waited.status, 0) << waited.err;
@@ -126,21 +154,23 @@ TEST(E2eClients, WanUpStartsEzIpupdateWhoseReportReachesTheModel)
     EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Hostname.2.Status=Disabled\n"), std::string::npos) << text;
 }
 
-TEST(E2eClients, ScenarioLetsTheStartedClientReportBetweenLines)
+TEST(E2eClients, ScenarioLetsTheStartedClientReportWhileAWaitIsPending)
 {
-    // The host holds the model lock while init starts ez-ipupdate; the report can only get in once
-    // the line is done, and must then not wait on a lock the started program inherited.
+    // The daemon serves one command at a time; a wait that does not hold yet stands aside, so the
+    // report of the ez-ipupdate that init started gets in, from inside the sandbox.
     WorkDir dir;
     std::string model = dir.file("model");
     std::string log = dir.file("log");
     writeFile(model, kGateway);
-    writeFile(dir.file("scenario"), "init\nwait Device.DynamicDNS.Client.1.Status=Updated 20\n");
+    writeFile(dir.file("scenario"), "wait Device.DynamicDNS.Client.1.Status=Updated 20\n");
     RunResult r = host(model, {"--stand-in-clients", "run", dir.file("scenario")},
                        {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}}, 60);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("servd-host: init: result 0\n"), std::string::npos) << r.out;
     std::vector<ClientRecord> records = waitForRecords(log, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].args.back(), "--daemon");
+    EXPECT_EQ(readFile(log + "/1/report.rc"), "0\n") << readFile(log + "/1/report.out");
 }
 
 } // namespace

@@ -1,7 +1,5 @@
-// The client cycle through servd-host and the stand-ins: init starting ez-ipupdate and phddns, a
+// The client cycle through the daemon and the stand-ins: init starting ez-ipupdate and phddns, a
 // status report and a WAN deletion, seen in the programs' argument vectors and in the model file.
-// Nothing here makes the library stop programs by name (modify and WAN up do), since that would
-// reach programs this test did not start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,19 +45,14 @@ const Args kEzIpupdate = {"--service-type", "dyndns", "--user", "alice:it's s3cr
                           "--interface", "erouter0", "--retrys", "1", "--resolv-period", "30", "--period", "300",
                           "--obj_name", "Device.DynamicDNS.Client.1.Hostname.1.", "--daemon"};
 
-const std::string kPhlinux = std::string(E2E_DEV_RUN_DIR) + "/phlinux.conf";
-const Args kPhddns = {"-c", kPhlinux, "-d"};
+// The production library's file, private to the daemon's sandbox.
+const Args kPhddns = {"-c", "/etc/phlinux.conf", "-d"};
 
 class E2eCycle : public ::testing::Test {
 protected:
     void SetUp() override { writeFile(model, kGateway); }
 
-    RunResult run(const Args &args)
-    {
-        Args full = {"--stand-in-clients"};
-        full.insert(full.end(), args.begin(), args.end());
-        return host(model, full, {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}});
-    }
+    RunResult run(const Args &args) { return host(model, args); }
     void waitFor(const std::string &entry)
     {
         RunResult waited = host(model, {"wait", entry, "20"});
@@ -67,16 +60,18 @@ protected:
     }
     bool modelHas(const std::string &line) { return readFile(model).find(line + "\n") != std::string::npos; }
 
-    WorkDir dir; // holds the client files' lock
+    WorkDir dir;
     std::string model = dir.file("model");
     std::string log = dir.file("log");
 };
 
 TEST_F(E2eCycle, InitStatusReportAndWanDeletion)
 {
-    // Init: Hostname.1 of each client starts, Hostname.2 is disabled; ez-ipupdate reports back.
-    RunResult init = run({"init"});
-    ASSERT_EQ(init.status, 0) << init.err;
+    // Init, as the daemon starts: Hostname.1 of each client starts, Hostname.2 is disabled;
+    // ez-ipupdate reports back.
+    writeFile(model, kGateway);
+    Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
     std::vector<ClientRecord> records = waitForRecords(log, 2);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].program, "ez-ipupdate");
@@ -113,8 +108,12 @@ TEST_F(E2eCycle, InitStatusReportAndWanDeletion)
     }
     EXPECT_EQ(waitForRecords(log, 2).size(), 2u);
 
-    for (const RunResult *r : {&init, &report, &del})
+    RunResult served = daemon.stop();
+    EXPECT_EQ(served.status, 0) << served.err;
+    EXPECT_NE(served.out.find("servd-host: init: result 0\n"), std::string::npos) << served.out;
+    for (const RunResult *r : {&served, &report, &del})
         for (const char *secret : {"s3cret", "hunter2"}) {
+            SCOPED_TRACE(secret);
             EXPECT_EQ(r->out.find(secret), std::string::npos) << r->out;
             EXPECT_EQ(r->err.find(secret), std::string::npos) << r->err;
         }

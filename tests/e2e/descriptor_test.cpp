@@ -1,22 +1,32 @@
-// The host loads the built library through dlopen and refuses libraries whose descriptor is not
-// the Dynamic DNS one, before it touches the model.
+// The daemon loads the built production library through dlopen and refuses libraries whose
+// descriptor is not the Dynamic DNS one, before it touches the model.
 #include <gtest/gtest.h>
 
 #include "host_runner.h"
+#include "sandbox_processes.h"
 
 using namespace e2e;
 
 namespace {
 
-TEST(E2eDescriptor, LoadsTheBuiltDevelopmentLibraryByDefault)
+TEST(E2eDescriptor, LoadsTheBuiltProductionLibraryByDefault)
 {
     WorkDir dir;
     std::string model = dir.file("model");
-    RunResult r = host(model, {"init"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("servd-host: init: result 0"), std::string::npos) << r.out;
-    RunResult explicitLib = host(model, {"--lib", E2E_DEV_LIB, "uninit"});
-    EXPECT_EQ(explicitLib.status, 0) << explicitLib.err;
+    Daemon daemon(model);
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    EXPECT_NE(daemon.out().find("servd-host: init: result 0"), std::string::npos) << daemon.out();
+    // The library mapped into the daemon is the one a gateway gets, not the development variant.
+    std::string maps = readFile("/proc/" + std::to_string(daemon.pidFromFile()) + "/maps");
+    EXPECT_NE(maps.find(E2E_PRODUCTION_LIB), std::string::npos) << maps;
+    EXPECT_EQ(maps.find(E2E_DEV_LIB), std::string::npos) << maps;
+    RunResult uninit = host(model, {"uninit"});
+    EXPECT_EQ(uninit.status, 0) << uninit.err;
+    EXPECT_EQ(daemon.stop().status, 0);
+
+    Daemon explicitLib(model, {"--lib", E2E_PRODUCTION_LIB});
+    ASSERT_TRUE(explicitLib.ready()) << explicitLib.err();
+    EXPECT_EQ(explicitLib.stop().status, 0);
 }
 
 TEST(E2eDescriptor, RefusesLibrariesThatDoNotMatchAndLeavesTheModel)
@@ -37,12 +47,15 @@ TEST(E2eDescriptor, RefusesLibrariesThatDoNotMatchAndLeavesTheModel)
     writeFile(model, text);
     writeFile(dir.file("not-a-library.so"), "just text\n");
     for (const Case &c : cases) {
-        RunResult r = host(model, {"--lib", c.lib, "set", "Device.DynamicDNS.Client.1.Alias=changed"});
-        EXPECT_EQ(r.status, 1) << c.lib;
-        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.lib << ": " << r.err;
-        EXPECT_EQ(readFile(model), text) << c.lib;
+        SCOPED_TRACE(c.lib);
+        RunResult r = host(model, {"--lib", c.lib, "serve"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(model), text);
+        EXPECT_FALSE(fileExists(model + ".sock"));
+        EXPECT_FALSE(fileExists(model + ".pid"));
     }
-    RunResult notLib = host(model, {"--lib", dir.file("not-a-library.so"), "init"});
+    RunResult notLib = host(model, {"--lib", dir.file("not-a-library.so"), "serve"});
     EXPECT_EQ(notLib.status, 1);
     EXPECT_NE(notLib.err.find("cannot load"), std::string::npos) << notLib.err;
     EXPECT_EQ(readFile(model), text);

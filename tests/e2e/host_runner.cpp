@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "protocol.h"
+#include "sandbox_processes.h"
+
 extern char **environ;
 
 namespace e2e {
@@ -141,6 +144,95 @@ RunResult host(const std::string &model, const std::vector<std::string> &args,
     return r;
 }
 
+Daemon::Daemon(const std::string &model, const std::vector<std::string> &options, const Env &env) : model_(model)
+{
+    static int counter = 0;
+    std::string base = model + ".serve" + std::to_string(++counter);
+    outFile_ = base + ".out";
+    errFile_ = base + ".err";
+    std::vector<std::string> argv = {E2E_HOST, "--model", model};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("serve");
+    pid_ = startProgram(argv, env, outFile_, errFile_);
+    EXPECT_GT(pid_, 0) << "cannot start " << E2E_HOST;
+}
+
+Daemon::~Daemon()
+{
+    if (pid_ <= 0 || finished_)
+        return;
+    RunResult r = host(model_, {"shutdown"}, {}, 30);
+    if (r.status != 0)
+        kill(pid_, SIGKILL);
+    finish(30);
+}
+
+bool Daemon::ready(int timeoutSeconds)
+{
+    for (long waited = 0; pid_ > 0 && waited <= timeoutSeconds * 1000L; waited += 10) {
+        int status;
+        if (!finished_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+            finished_ = true;
+            result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            result_.out = readFile(outFile_);
+            result_.err = readFile(errFile_);
+        }
+        if (finished_)
+            return false;
+        // The pid file comes once init is done, and the socket answers.
+        std::string error;
+        int fd = fileExists(model_ + ".pid") ? servd::connectTo(servd::socketPathOf(model_), error) : -1;
+        if (fd >= 0) {
+            close(fd);
+            return true;
+        }
+        sleepMs(10);
+    }
+    return false;
+}
+
+RunResult Daemon::stop()
+{
+    RunResult down = host(model_, {"shutdown"});
+    EXPECT_EQ(down.status, 0) << down.err;
+    RunResult r = finish();
+    r.out = down.out + r.out;
+    return r;
+}
+
+RunResult Daemon::signal(int sig, bool toPidFile)
+{
+    pid_t target = toPidFile ? pidFromFile() : pid_;
+    EXPECT_GT(target, 0);
+    if (target > 0)
+        kill(target, sig);
+    return finish();
+}
+
+RunResult Daemon::finish(int timeoutSeconds)
+{
+    if (!finished_ && pid_ > 0) {
+        result_ = finishProgram(pid_, outFile_, errFile_, timeoutSeconds);
+        finished_ = true;
+    }
+    return result_;
+}
+
+pid_t Daemon::pidFromFile() const
+{
+    return daemonPid(model_);
+}
+
+std::string Daemon::out() const
+{
+    return readFile(outFile_);
+}
+
+std::string Daemon::err() const
+{
+    return readFile(errFile_);
+}
+
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -159,20 +251,6 @@ void writeFile(const std::string &path, const std::string &content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
-}
-
-ClientFilesLock::ClientFilesLock()
-{
-    fd_ = open(E2E_DEV_RUN_DIR "/client_files.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    EXPECT_GE(fd_, 0) << "cannot open " << E2E_DEV_RUN_DIR "/client_files.lock";
-}
-
-ClientFilesLock::~ClientFilesLock()
-{
-    if (fd_ >= 0)
-        close(fd_);
 }
 
 std::vector<std::string> listDir(const std::string &path)

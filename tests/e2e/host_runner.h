@@ -1,5 +1,6 @@
-// Running servd-host as the tests' subprocess, in a temporary folder of the test's own, and reading
-// what the update-program stand-ins recorded.
+// Running servd-host as the tests' subprocess: the daemon of a test's model and the commands that
+// reach it, in a temporary folder of the test's own, and reading what the update-program
+// stand-ins recorded.
 #ifndef VOZIRORUZ_TESTS_E2E_HOST_RUNNER_H
 #define VOZIRORUZ_TESTS_E2E_HOST_RUNNER_H
 
@@ -11,27 +12,15 @@
 
 namespace e2e {
 
+using Env = std::map<std::string, std::string>;
+
 struct RunResult {
     int status = -1; // exit status; 128 + signal when killed; -1 when it could not run
     std::string out;
     std::string err;
 };
 
-// The development library's client files (<build>/run/noip, phlinux.conf) and the update programs
-// it stops by name are shared with the unit suite's launch tests, which hold this lock meanwhile.
-class ClientFilesLock {
-public:
-    ClientFilesLock();
-    ~ClientFilesLock();
-    ClientFilesLock(const ClientFilesLock &) = delete;
-    ClientFilesLock &operator=(const ClientFilesLock &) = delete;
-
-private:
-    int fd_;
-};
-
-// A fresh folder under the build tree, removed again when the test passed. It holds the client
-// files' lock for the test's lifetime.
+// A fresh folder under the build tree, removed again when the test passed.
 class WorkDir {
 public:
     WorkDir();
@@ -42,19 +31,52 @@ public:
     std::string file(const std::string &name) const { return path_ + "/" + name; }
 
 private:
-    ClientFilesLock files_;
     std::string path_;
 };
 
-// Starts a program (argv[0] is its path) and waits at most timeoutSeconds; env entries are added
-// to (or replace those of) the test's environment.
-pid_t startProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
-                   const std::string &outFile, const std::string &errFile);
+// Starts a program (argv[0] is its path); env entries are added to (or replace those of) the
+// test's environment.
+pid_t startProgram(const std::vector<std::string> &argv, const Env &env, const std::string &outFile,
+                   const std::string &errFile);
+// Waits at most timeoutSeconds (then kills it and fails the test).
 RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string &errFile, int timeoutSeconds = 60);
 
 // servd-host with --model model, then args (options first if any).
-RunResult host(const std::string &model, const std::vector<std::string> &args,
-               const std::map<std::string, std::string> &env = {}, int timeoutSeconds = 60);
+RunResult host(const std::string &model, const std::vector<std::string> &args, const Env &env = {},
+               int timeoutSeconds = 60);
+
+// "servd-host --model MODEL OPTIONS... serve", started by the test. Whatever still runs when the
+// object goes is shut down.
+class Daemon {
+public:
+    Daemon(const std::string &model, const std::vector<std::string> &options = {}, const Env &env = {});
+    ~Daemon();
+    Daemon(const Daemon &) = delete;
+    Daemon &operator=(const Daemon &) = delete;
+
+    // True once it listens; false when serve ended first or did not listen in time.
+    bool ready(int timeoutSeconds = 30);
+    // shutdown as a command, then the result of serve.
+    RunResult stop();
+    // The signal to serve itself, or to the daemon named by the pid file; then the result of serve.
+    RunResult signal(int sig, bool toPidFile);
+    // The result of serve once it ended (waiting at most timeoutSeconds).
+    RunResult finish(int timeoutSeconds = 60);
+
+    pid_t servePid() const { return pid_; }
+    // The pid in "<model>.pid"; 0 when there is none.
+    pid_t pidFromFile() const;
+    // What serve wrote so far.
+    std::string out() const;
+    std::string err() const;
+
+private:
+    std::string model_;
+    std::string outFile_, errFile_;
+    pid_t pid_ = -1;
+    bool finished_ = false;
+    RunResult result_;
+};
 
 std::string readFile(const std::string &path);
 bool fileExists(const std::string &path);

@@ -1,6 +1,14 @@
-// What the host does with the model file around each call: commit on success, the file untouched
-// on a refusal or bad input, write-backs stored, paths outside the model refused.
+// What the daemon does with the model around each call: commit on success, saved before the answer;
+// the file untouched on a refusal or bad input; write-backs stored, paths outside the model refused.
+// The daemons here skip init (--no-init), so the file stays as the test wrote it until a commit.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "host_runner.h"
 
@@ -18,18 +26,26 @@ const char kModel[] = "Device.DynamicDNS.Client.1.Enable=false\n"
 class E2eModel : public ::testing::Test {
 protected:
     void SetUp() override { writeFile(model, kModel); }
-    RunResult probe(std::vector<std::string> args, const std::map<std::string, std::string> &env = {})
+    // The daemon of the model with the built library, or with the probe library.
+    void serve(std::vector<std::string> options = {"--no-init"}, const Env &env = {})
     {
-        args.insert(args.begin(), {"--lib", E2E_PROBE_LIB});
-        return host(model, args, env);
+        daemon.reset(new Daemon(model, options, env));
+        ASSERT_TRUE(daemon->ready()) << daemon->err();
+    }
+    void serveProbe(std::vector<std::string> options = {"--no-init"}, const Env &env = {})
+    {
+        options.insert(options.begin(), {"--lib", E2E_PROBE_LIB});
+        serve(options, env);
     }
 
     WorkDir dir;
     std::string model = dir.file("model");
+    std::unique_ptr<Daemon> daemon;
 };
 
 TEST_F(E2eModel, CommittedModifyIsInTheModelFile)
 {
+    serve();
     RunResult r = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=a b=c 'q' \"d\"\nnext",
                                "Device.DynamicDNS.Client.3.Enable=false", "Device.IP.Interface.2.Name=wan1"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -48,7 +64,8 @@ TEST_F(E2eModel, CommittedModifyIsInTheModelFile)
 
 TEST_F(E2eModel, RefusedModifyLeavesTheFileByteForByteAndPrintsTheErrors)
 {
-    RunResult r = probe({"set", "Device.DynamicDNS.Client.1.Enable=true", "Device.DynamicDNS.Client.1.Alias=refuse",
+    serveProbe();
+    RunResult r = host(model, {"set", "Device.DynamicDNS.Client.1.Enable=true", "Device.DynamicDNS.Client.1.Alias=refuse",
                          "Device.DynamicDNS.Client.4.Alias=new"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("servd-host: modify: result -217"), std::string::npos) << r.out;
@@ -61,6 +78,7 @@ TEST_F(E2eModel, RefusedModifyLeavesTheFileByteForByteAndPrintsTheErrors)
 
 TEST_F(E2eModel, RealLibraryRefusesANonBooleanEnable)
 {
+    serve();
     RunResult r = host(model, {"set", "Device.DynamicDNS.Client.1.Enable=maybe"});
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.err.find("Device.DynamicDNS.Client.1.Enable: Invalid Parameter value (-217)"), std::string::npos)
@@ -70,14 +88,17 @@ TEST_F(E2eModel, RealLibraryRefusesANonBooleanEnable)
 
 TEST_F(E2eModel, WriteBacksAreStoredAndThoseToUnknownPathsReported)
 {
-    RunResult init = probe({"init"});
+    // The daemon's own init, then one asked for: both store their write-backs.
+    serveProbe({});
+    EXPECT_NE(daemon->out().find("servd-host: init: result 0\n"), std::string::npos) << daemon->out();
+    RunResult init = host(model, {"init"});
     ASSERT_EQ(init.status, 0) << init.err;
     // The probe reports how the model lock reaches what the library starts: never inherited.
     RunResult status = host(model, {"show", "Device.DynamicDNS.Client.1.Status"});
     EXPECT_EQ(status.out, "Device.DynamicDNS.Client.1.Status = lock-cloexec\n") << status.err;
 
     std::string before = readFile(model);
-    RunResult stray = probe({"notify", "status", "obj_name=Device.DynamicDNS.Client.7.", "Status=Updated"});
+    RunResult stray = host(model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.7.", "Status=Updated"});
     EXPECT_EQ(stray.status, 1);
     EXPECT_NE(stray.err.find("write-back to Device.DynamicDNS.Client.7. not stored"), std::string::npos) << stray.err;
     EXPECT_EQ(readFile(model), before);
@@ -85,21 +106,24 @@ TEST_F(E2eModel, WriteBacksAreStoredAndThoseToUnknownPathsReported)
 
 TEST_F(E2eModel, StandInClientsGoOnThePathOnlyWhenAsked)
 {
+    // What the library starts sees the daemon's PATH: the probe's init writes it back.
     const std::string clients = std::string(E2E_CLIENTS_DIR) + ":";
-    ASSERT_EQ(probe({"init"}, {{"PATH", "/usr/bin:/bin"}}).status, 0);
+    serveProbe({}, {{"PATH", "/usr/bin:/bin"}});
     RunResult plain = host(model, {"show", "Device.DynamicDNS.Client.1.LastError"});
     EXPECT_EQ(plain.out, "Device.DynamicDNS.Client.1.LastError = /usr/bin:/bin\n");
-    ASSERT_EQ(probe({"--stand-in-clients", "init"}, {{"PATH", "/usr/bin:/bin"}}).status, 0);
+    ASSERT_EQ(daemon->stop().status, 0);
+    serveProbe({"--stand-in-clients"}, {{"PATH", "/usr/bin:/bin"}});
     RunResult asked = host(model, {"show", "Device.DynamicDNS.Client.1.LastError"});
     EXPECT_EQ(asked.out, "Device.DynamicDNS.Client.1.LastError = " + clients + "/usr/bin:/bin\n");
 }
 
 TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
 {
+    serve();
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char *message;
+        std::string message;
     } cases[] = {
         {{}, 2, "no command given"},
         {{"frob"}, 2, "unknown command \"frob\""},
@@ -124,17 +148,30 @@ TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
         {{"wait", "Device.DynamicDNS.Client.1.Alias=never", "0.2"}, 1, "is still \"first\" after 0.2 s"},
         {{"wait", "Device.DynamicDNS.Client.1.Alias=never", "soon"}, 2, "is no number of seconds"},
         {{"run", "missing-scenario"}, 1, "cannot read the scenario missing-scenario"},
+        {{"run"}, 2, "run takes one scenario file"},
+        {{"uninit", "now"}, 2, "uninit takes no arguments"},
+        {{"shutdown", "now"}, 2, "shutdown takes no arguments"},
+        {{"serve", "now"}, 2, "serve takes no arguments"},
+        {{"serve"}, 1, "a daemon already serves " + model},
+        {{"--lib", E2E_PROBE_LIB, "get", "Device.DynamicDNS.Client.1."}, 2, "is an option of serve"},
+        {{"--no-init", "set", "Device.DynamicDNS.Client.1.Alias=x"}, 2, "--no-init is an option of serve"},
+        {{"--stand-in-clients", "run", dir.file("scenario")}, 2, "--stand-in-clients is an option of serve"},
     };
+    writeFile(dir.file("scenario"), "set Device.DynamicDNS.Client.1.Alias=never\n");
     for (const Case &c : cases) {
-        RunResult r = host(model, c.args);
         std::string shown;
         for (const std::string &a : c.args)
             shown += a.substr(0, 40) + " ";
-        EXPECT_EQ(r.status, c.status) << shown << r.err;
-        EXPECT_NE(r.err.find(std::string("servd-host: ") ), std::string::npos) << shown;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << shown << "-> " << r.err;
-        EXPECT_EQ(readFile(model), kModel) << shown;
+        SCOPED_TRACE(shown);
+        RunResult r = host(model, c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(std::string("servd-host: ")), std::string::npos);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << "-> " << r.err;
+        EXPECT_EQ(readFile(model), kModel);
     }
+    // The daemon served all of it and still does.
+    RunResult alive = host(model, {"get", "Device.DynamicDNS.Client.10."});
+    EXPECT_EQ(alive.status, 0) << alive.err;
 }
 
 TEST_F(E2eModel, MalformedModelFilesAreRefusedWithTheirLineAndKept)
@@ -151,11 +188,14 @@ TEST_F(E2eModel, MalformedModelFilesAreRefusedWithTheirLineAndKept)
     };
     for (const Case &c : cases) {
         writeFile(model, c.text);
-        for (const char *command : {"show", "init"}) {
+        // show reads the file itself; serve refuses to start on it.
+        for (const char *command : {"show", "serve"}) {
+            SCOPED_TRACE(std::string(command) + " on " + c.text);
             RunResult r = host(model, {command});
-            EXPECT_EQ(r.status, 1) << c.text;
-            EXPECT_NE(r.err.find(model + ": " + c.message), std::string::npos) << c.text << "-> " << r.err;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(model + ": " + c.message), std::string::npos) << "-> " << r.err;
             EXPECT_EQ(readFile(model), c.text);
+            EXPECT_FALSE(fileExists(model + ".sock"));
         }
     }
 }
@@ -182,6 +222,7 @@ TEST_F(E2eModel, ShowIsATreeWithPasswordsMasked)
 
 TEST_F(E2eModel, DeleteRemovesTheObjectWithEverythingBelowIt)
 {
+    serve();
     RunResult r = host(model, {"delete", "Device.DynamicDNS.Client.1"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string text = readFile(model);
@@ -191,6 +232,7 @@ TEST_F(E2eModel, DeleteRemovesTheObjectWithEverythingBelowIt)
 
 TEST_F(E2eModel, GetHandsObjectsToTheLibraryAndShowsItsRefusalOfParameters)
 {
+    serve();
     RunResult object = host(model, {"get", "Device.DynamicDNS.Client.10."});
     EXPECT_EQ(object.status, 0) << object.err;
     EXPECT_NE(object.out.find("servd-host: get: result 0\nDevice.DynamicDNS.Client.10.Alias=tenth\n"), std::string::npos)
@@ -202,6 +244,7 @@ TEST_F(E2eModel, GetHandsObjectsToTheLibraryAndShowsItsRefusalOfParameters)
 
 TEST_F(E2eModel, StatusReportIsWrittenToTheClientOfTheHostname)
 {
+    serve();
     RunResult r = host(model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.1.Hostname.1.",
                                "Status=Updated", "Pid=4242"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -218,8 +261,12 @@ TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
                                     "show Device.DynamicDNS.Client.1.Alias\n"
                                     "set Device.DynamicDNS.Client.1.Nope=1\n"
                                     "set Device.DynamicDNS.Client.1.Alias=never\n");
-    RunResult r = probe({"run", dir.file("scenario")});
+    // No daemon runs: run serves the scenario with one of its own and shuts it down at the end.
+    RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("scenario")});
     EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("servd-host: uninit: result 0\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(fileExists(model + ".sock"));
+    EXPECT_FALSE(fileExists(model + ".pid"));
     EXPECT_NE(r.out.find("servd-host> show Device.DynamicDNS.Client.1.Alias\n"
                          "Device.DynamicDNS.Client.1.Alias = two words\n"),
               std::string::npos)
@@ -230,9 +277,75 @@ TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
     EXPECT_NE(text.find("Device.DynamicDNS.Client.10.Alias=say \"hi\"\n"), std::string::npos) << text;
 
     writeFile(dir.file("nested"), "run " + dir.file("scenario") + "\n");
-    RunResult nested = probe({"run", dir.file("nested")});
+    RunResult nested = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("nested")});
     EXPECT_EQ(nested.status, 2);
     EXPECT_NE(nested.err.find("run cannot be used inside a scenario"), std::string::npos) << nested.err;
+
+    // With a daemon running, run plays the scenario through it and leaves it running.
+    serveProbe();
+    writeFile(dir.file("third"), "set Device.DynamicDNS.Client.1.Alias=third\nserve\n");
+    RunResult through = host(model, {"run", dir.file("third")});
+    EXPECT_EQ(through.status, 2);
+    EXPECT_NE(through.err.find("serve cannot be used inside a scenario"), std::string::npos) << through.err;
+    EXPECT_NE(readFile(model).find("Device.DynamicDNS.Client.1.Alias=third\n"), std::string::npos);
+    EXPECT_EQ(host(model, {"get", "Device.DynamicDNS.Client.1.Alias"}).status, 0);
+}
+
+TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"init"}, {"uninit"}, {"loglevel", "72"}, {"set", "Device.DynamicDNS.Client.1.Alias=x"},
+        {"delete", "Device.DynamicDNS.Client.1."}, {"get", "Device.DynamicDNS.Client.1."},
+        {"notify", "wan-up", "conn_ifname=erouter0"}, {"wait", "Device.DynamicDNS.Client.1.Alias=first", "0"},
+        {"shutdown"},
+    };
+    for (const auto &args : commands) {
+        SCOPED_TRACE(args[0]);
+        RunResult r = host(model, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: servd-host --model " +
+                             model + " serve"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(readFile(model), kModel);
+    }
+}
+
+TEST_F(E2eModel, ShowReadsTheFileWithoutDaemonOrLock)
+{
+    // Another process holds the model's lock: show still reads the file.
+    int fd = open((model + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    RunResult r = host(model, {"show", "Device.DynamicDNS.Client.10.Alias"});
+    close(fd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Device.DynamicDNS.Client.10.Alias = tenth\n");
+    EXPECT_FALSE(fileExists(model + ".sock"));
+}
+
+TEST_F(E2eModel, AFailedSaveIsAnsweredWithTheFileAndTheNextCommitSavesAgain)
+{
+    serve();
+    // A folder where the temporary file would go makes the save fail.
+    ASSERT_EQ(mkdir((model + ".tmp").c_str(), 0755), 0);
+    RunResult failed = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=kept in memory"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.out.find("servd-host: modify: result 0"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.err.find("cannot save the model file " + model), std::string::npos) << failed.err;
+    EXPECT_EQ(readFile(model), kModel);
+    // The daemon goes on from memory, which holds the commit.
+    RunResult shown = host(model, {"get", "Device.DynamicDNS.Client.1."});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("Device.DynamicDNS.Client.1.Alias=kept in memory\n"), std::string::npos) << shown.out;
+
+    ASSERT_EQ(rmdir((model + ".tmp").c_str()), 0);
+    RunResult next = host(model, {"set", "Device.DynamicDNS.Client.10.Alias=saved"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    std::string text = readFile(model);
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Alias=kept in memory\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.10.Alias=saved\n"), std::string::npos) << text;
+    EXPECT_FALSE(fileExists(model + ".tmp"));
 }
 
 } // namespace

@@ -1,0 +1,197 @@
+// The calling side of the served commands: each goes to the daemon of its model and prints what the
+// daemon answers. run plays a scenario through the running daemon, or through one of its own that
+// it starts for the scenario and shuts down at the end.
+#include <errno.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "command_table.h"
+#include "model_file.h"
+#include "protocol.h"
+#include "scenario.h"
+
+extern char **environ;
+
+namespace servd {
+namespace {
+
+int fail(const std::string &message, int code)
+{
+    fflush(stdout);
+    fprintf(stderr, "servd-host: %s\n", message.c_str());
+    return code;
+}
+
+void print(const Reply &reply)
+{
+    fputs(reply.out.c_str(), stdout);
+    fflush(stdout);
+    fputs(reply.err.c_str(), stderr);
+    fflush(stderr);
+}
+
+void sleepMs(long ms)
+{
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+std::string noDaemon(const HostOptions &options)
+{
+    return "no daemon serves " + options.model + "; start one with: servd-host --model " + options.model + " serve";
+}
+
+// The daemon's address: its socket file, or inside its sandbox (where that may be hidden) the
+// abstract socket. Empty when nothing answers.
+std::string daemonAddress(const HostOptions &options)
+{
+    for (const std::string &address : {socketPathOf(options.model), abstractAddressOf(options.model)}) {
+        std::string error;
+        int fd = connectTo(address, error);
+        if (fd >= 0) {
+            close(fd);
+            return address;
+        }
+    }
+    return "";
+}
+
+int send(const std::string &address, const std::vector<std::string> &words, bool *answered = nullptr)
+{
+    Reply reply;
+    std::string error;
+    bool ok = exchange(address, words, reply, error);
+    if (answered)
+        *answered = ok;
+    if (!ok)
+        return fail(error, kExitFailed);
+    print(reply);
+    return reply.code;
+}
+
+// Once shutdown is answered the daemon is going: it is gone when its lock is free.
+void awaitEnd(const HostOptions &options)
+{
+    ModelFolder folder;
+    std::string error;
+    if (!folder.open(options.model, error))
+        return;
+    for (int waited = 0; waited < 10000; waited += 10) {
+        ModelLock lock;
+        if (lock.take(folder, error))
+            return;
+        sleepMs(10);
+    }
+}
+
+int refuseDaemonOptions(const HostOptions &options, const std::string &command)
+{
+    return fail(options.daemonOptions.front() + " is an option of serve; " + command +
+                    " goes to the running daemon, which has its own (see --help)",
+                kExitUsage);
+}
+
+// A line of a scenario: show is read here, the served commands go to the daemon.
+int playLine(const HostOptions &options, const std::string &address, const std::vector<std::string> &words)
+{
+    const Command *command = findCommand(words[0]);
+    if (command && command->here == showCommand)
+        return showCommand(options, Args(words.begin() + 1, words.end()));
+    if (command && command->here)
+        return fail(words[0] + " cannot be used inside a scenario", kExitUsage);
+    return send(address, words);
+}
+
+// Starts "servd-host --model M <daemon options> serve" and waits until it listens. The pid, or -1
+// with its exit status in status when it ended first.
+pid_t startPrivateDaemon(const HostOptions &options, int &status)
+{
+    std::vector<std::string> argv = {"servd-host", "--model", options.model};
+    argv.insert(argv.end(), options.daemonOptions.begin(), options.daemonOptions.end());
+    argv.push_back("serve");
+    std::vector<char *> args;
+    for (std::string &a : argv)
+        args.push_back(&a[0]);
+    args.push_back(nullptr);
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args.data(), environ) != 0) {
+        status = fail(std::string("cannot start a daemon for the scenario: ") + strerror(errno), kExitFailed);
+        return -1;
+    }
+    // Valgrind and a busy machine make the start slow; a daemon that never listens is given up on.
+    for (int waited = 0; waited < 120000; waited += 20) {
+        int wstatus;
+        if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+            status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+            if (status == 0)
+                status = kExitFailed;
+            return -1;
+        }
+        std::string error;
+        int fd = connectTo(socketPathOf(options.model), error);
+        if (fd >= 0) {
+            close(fd);
+            return pid;
+        }
+        sleepMs(20);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    status = fail("the daemon for the scenario did not start listening", kExitFailed);
+    return -1;
+}
+
+} // namespace
+
+int forwardCommand(const HostOptions &options, const std::vector<std::string> &words)
+{
+    if (!options.daemonOptions.empty())
+        return refuseDaemonOptions(options, words[0]);
+    std::string address = daemonAddress(options);
+    if (address.empty())
+        return fail(noDaemon(options), kExitFailed);
+    bool answered = false;
+    int rc = send(address, words, &answered);
+    // Whatever uninit gave, a daemon that took the command goes.
+    if (words[0] == "shutdown" && answered && rc != kExitUsage)
+        awaitEnd(options);
+    return rc;
+}
+
+int runCommand(const HostOptions &options, const Args &args)
+{
+    if (args.size() != 1)
+        return fail("run takes one scenario file", kExitUsage);
+    std::string text;
+    if (!readScenario(args[0], text))
+        return kExitFailed;
+    std::string address = daemonAddress(options);
+    if (!address.empty()) {
+        if (!options.daemonOptions.empty())
+            return refuseDaemonOptions(options, "run");
+        return playScenario(args[0], text,
+                            [&](const std::vector<std::string> &words) { return playLine(options, address, words); });
+    }
+
+    int status = 0;
+    pid_t daemon = startPrivateDaemon(options, status);
+    if (daemon < 0)
+        return status;
+    address = socketPathOf(options.model);
+    int rc = playScenario(args[0], text,
+                          [&](const std::vector<std::string> &words) { return playLine(options, address, words); });
+    int down = send(address, {"shutdown"});
+    int wstatus = 0;
+    while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    int ended = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return rc != 0 ? rc : down != 0 ? down : ended;
+}
+
+} // namespace servd

@@ -1,0 +1,103 @@
+// The one table of servd-host's commands, and the usage text made from it.
+#include "command_table.h"
+
+#include <string.h>
+
+#ifndef SERVD_HOST_DEFAULT_LIB
+#error "SERVD_HOST_DEFAULT_LIB names the library loaded by default"
+#endif
+#ifndef SERVD_HOST_CLIENTS_DIR
+#error "SERVD_HOST_CLIENTS_DIR names the folder of the update-program stand-ins"
+#endif
+#ifndef SERVD_HOST_DEFAULT_MODEL
+#error "SERVD_HOST_DEFAULT_MODEL names the model file used by default"
+#endif
+
+namespace servd {
+namespace {
+
+const Command kCommands[] = {
+    {"serve", "",
+     "the daemon: loads the library, calls init, serves the commands\n"
+     "below one at a time until shutdown or SIGTERM/SIGINT, then\n"
+     "uninit; runs in a PID and mount namespace of its own",
+     nullptr, serveCommand},
+    {"init", "", "init operation", &Host::init, nullptr},
+    {"set", "OBJECT.Name=VALUE...",
+     "modify; new instances are created; committed on result 0,\n"
+     "else the errors are printed and the model is unchanged",
+     &Host::set, nullptr},
+    {"delete", "OBJECT...", "modify deleting the objects and everything below them", &Host::remove, nullptr},
+    {"get", "PATH...", "get operation for objects or parameters", &Host::get, nullptr},
+    {"notify", "wan-up|wan-down|wan-del|status NAME=VALUE...",
+     "notification (wan-*: conn_ifname=, ipaddr=;\n"
+     "status: obj_name=, Status=, LastError=, Pid=)",
+     &Host::notify, nullptr},
+    {"uninit", "", "uninit operation", &Host::uninit, nullptr},
+    {"loglevel", "N", "the daemon's log setting becomes N; log-level operation", &Host::loglevel, nullptr},
+    {"wait", "OBJECT.Name=VALUE [SECONDS]", "until the model shows the value (default 10 s)", &Host::wait, nullptr},
+    {"shutdown", "", "uninit, save and end the daemon", &Host::shutdown, nullptr},
+    {"show", "[PATH]", "the model file as a tree (passwords masked); needs no daemon", nullptr, showCommand},
+    {"run", "FILE",
+     "a scenario: one command a line, '#' comments, shell-like\n"
+     "quoting; stops at the first failing line. Uses the running\n"
+     "daemon, or serves the scenario with one of its own",
+     nullptr, runCommand},
+};
+
+const char kHead[] =
+    "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
+    "\n"
+    "Development stand-in for the configuration daemon: a resident daemon (serve) loads the\n"
+    "Dynamic DNS service library once and keeps the TR-181 model in memory, saved to a file\n"
+    "after every commit; the other commands go to the daemon of their model.\n"
+    "\n"
+    "Options:\n"
+    "  --model FILE          model file (default " SERVD_HOST_DEFAULT_MODEL ")\n"
+    "  --version             the version\n"
+    "  --help                this text\n"
+    "Options of serve (and of run when it serves the scenario itself):\n"
+    "  --lib FILE            service library (default " SERVD_HOST_DEFAULT_LIB ")\n"
+    "  --log N               log setting the daemon gives the library: level*10+type, e.g. 72\n"
+    "                        (level 7, console); 0 (default) keeps the library's own\n"
+    "  --no-init             do not call init after loading the library\n"
+    "  --stand-in-clients    put the update-program stand-ins (" SERVD_HOST_CLIENTS_DIR ")\n"
+    "                        first on the PATH of started programs; they record into\n"
+    "                        $VOZIRORUZ_CLIENT_LOG (default: client-log beside the model file)\n"
+    "\n"
+    "Commands:\n";
+
+const char kTail[] = "\n"
+                     "Exit status: 0 on success, 1 when a command fails, 2 for bad usage.\n";
+
+constexpr size_t kHelpColumn = 32;
+
+} // namespace
+
+const Command *findCommand(const std::string &name)
+{
+    for (const Command &command : kCommands)
+        if (name == command.name)
+            return &command;
+    return nullptr;
+}
+
+std::string usageText()
+{
+    std::string text = kHead;
+    for (const Command &command : kCommands) {
+        std::string line = std::string("  ") + command.name + (*command.synopsis ? " " : "") + command.synopsis;
+        // A long synopsis gets the help on the lines below it.
+        line += line.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
+                                              : std::string(kHelpColumn - line.size(), ' ');
+        for (const char *c = command.help; *c; ++c) {
+            line += *c;
+            if (*c == '\n')
+                line += std::string(kHelpColumn, ' ');
+        }
+        text += line + "\n";
+    }
+    return text + kTail;
+}
+
+} // namespace servd

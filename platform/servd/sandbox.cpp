@@ -1,0 +1,316 @@
+// Namespaces and mounts of the daemon's sandbox. The mount namespace is made by the child, so the
+// caller stays outside it.
+#include "sandbox.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace servd {
+namespace {
+
+const char kScratch[] = ".work";
+
+volatile sig_atomic_t gChild = 0;
+
+void passOn(int sig)
+{
+    if (gChild > 0)
+        kill(static_cast<pid_t>(gChild), sig);
+}
+
+std::string systemError(const std::string &what)
+{
+    return what + ": " + strerror(errno);
+}
+
+// Removes name below fd with everything in it; a missing name is fine.
+void removeTree(int fd, const char *name)
+{
+    if (unlinkat(fd, name, 0) == 0 || errno == ENOENT)
+        return;
+    if (unlinkat(fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return;
+    // The overlays leave folders of mode 0 behind.
+    fchmodat(fd, name, 0700, 0);
+    int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0)
+        return;
+    if (DIR *dir = fdopendir(sub)) {
+        while (struct dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                removeTree(dirfd(dir), entry->d_name);
+        closedir(dir);
+    } else {
+        close(sub);
+    }
+    unlinkat(fd, name, AT_REMOVEDIR);
+}
+
+bool makeFolder(int fd, const char *name, std::string &error, const std::string &shown)
+{
+    if (mkdirat(fd, name, 0755) == 0 || errno == EEXIST)
+        return true;
+    error = systemError("cannot make " + shown);
+    return false;
+}
+
+bool writeText(const char *path, const std::string &text)
+{
+    int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && ok;
+}
+
+std::string readText(const char *path)
+{
+    char buf[64] = {};
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    ssize_t n = read(fd, buf, sizeof buf - 1);
+    close(fd);
+    std::string text(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// Each argument as one word a shell reads back as it is.
+std::string commandLine(const std::vector<std::string> &argv)
+{
+    std::string line;
+    for (const std::string &arg : argv) {
+        bool plain = !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                           "0123456789-_./=:@+,") == std::string::npos;
+        std::string word = "'";
+        for (char c : arg)
+            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += (line.empty() ? "" : " ") + (plain ? arg : word + "'");
+    }
+    return line;
+}
+
+// Why an unprivileged process gets no user namespace here, as far as the system tells.
+std::string userNamespaceHint()
+{
+    if (readText("/proc/sys/kernel/unprivileged_userns_clone") == "0")
+        return " (user namespaces are disabled for unprivileged users: kernel.unprivileged_userns_clone = 0)";
+    if (readText("/proc/sys/user/max_user_namespaces") == "0")
+        return " (user namespaces are disabled: user.max_user_namespaces = 0)";
+    if (readText("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == "1")
+        return " (AppArmor restricts unprivileged user namespaces: kernel.apparmor_restrict_unprivileged_userns = 1)";
+    return "";
+}
+
+// Maps the caller's user to root in the child's new user namespace.
+bool mapToRoot(pid_t child, uid_t uid, gid_t gid, std::string &error)
+{
+    const std::string proc = "/proc/" + std::to_string(child);
+    if (!writeText((proc + "/setgroups").c_str(), "deny") && errno != ENOENT) {
+        error = systemError("cannot write " + proc + "/setgroups");
+        return false;
+    }
+    if (!writeText((proc + "/uid_map").c_str(), "0 " + std::to_string(uid) + " 1") ||
+        !writeText((proc + "/gid_map").c_str(), "0 " + std::to_string(gid) + " 1")) {
+        error = systemError("cannot map the user into its namespace");
+        return false;
+    }
+    return true;
+}
+
+bool overlay(const char *target, const char *upper, const char *work, std::string &error)
+{
+    // Relative layers: the run folder is the working directory, so its path needs no escaping.
+    std::string options = std::string("lowerdir=") + target + ",upperdir=" + upper + ",workdir=" + work;
+    if (::mount("overlay", target, "overlay", 0, options.c_str()) == 0)
+        return true;
+    // Where the kernel keeps the overlay's marks in trusted attributes only root may write.
+    int first = errno;
+    if (::mount("overlay", target, "overlay", 0, (options + ",userxattr").c_str()) == 0)
+        return true;
+    errno = first;
+    error = systemError(std::string("cannot lay a private ") + target + " over the machine's (overlay mount)");
+    return false;
+}
+
+} // namespace
+
+Sandbox::~Sandbox()
+{
+    if (runFd_ >= 0)
+        close(runFd_);
+}
+
+bool Sandbox::prepare(std::string &error)
+{
+    const std::string name = folder_.name(".run");
+    if (!makeFolder(folder_.fd(), name.c_str(), error, runFolder()))
+        return false;
+    runFd_ = openat(folder_.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (runFd_ < 0) {
+        error = systemError("cannot open " + runFolder());
+        return false;
+    }
+    removeTree(runFd_, kScratch);
+    const std::string scratch = runFolder() + "/" + kScratch;
+    return makeFolder(runFd_, "etc", error, runFolder() + "/etc") &&
+           makeFolder(runFd_, "tmp", error, runFolder() + "/tmp") && makeFolder(runFd_, kScratch, error, scratch) &&
+           makeFolder(runFd_, ".work/etc", error, scratch + "/etc") &&
+           makeFolder(runFd_, ".work/tmp", error, scratch + "/tmp");
+}
+
+pid_t Sandbox::enter(const std::vector<std::string> &argv, std::string &error)
+{
+    // The child learns its pid as the caller sees it (inside it is 1) through this pipe, once its
+    // user namespace, if any, maps the caller to root.
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = systemError("cannot start the sandbox");
+        return -1;
+    }
+    // Only the child is put into the new namespaces: the caller stays as it was (a sanitizer's
+    // leak check at its exit, for one, needs to start a thread in its own).
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    bool mapped = uid != 0;
+    pid_t child = uid == 0 ? static_cast<pid_t>(syscall(SYS_clone, CLONE_NEWPID | SIGCHLD, 0, 0, 0, 0)) : -1;
+    int plain = errno;
+    if (child < 0) {
+        child = static_cast<pid_t>(syscall(SYS_clone, CLONE_NEWUSER | CLONE_NEWPID | SIGCHLD, 0, 0, 0, 0));
+        mapped = true;
+    }
+    if (child < 0) {
+        std::string why = strerror(uid == 0 ? plain : errno);
+        if (uid != 0)
+            why += userNamespaceHint();
+        error = "serve needs a PID and a mount namespace of its own and cannot have them here: " + why;
+        error += uid == 0 ? "; run it as root where namespaces are allowed (on the machine itself or in a "
+                            "privileged container)"
+                          : "; run it as root instead: sudo " + commandLine(argv);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return -1;
+    }
+    if (child == 0) {
+        // The daemon ends with its caller (one killed without a chance to pass a signal on).
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        close(pipeFds[1]);
+        pid_t outer = 0;
+        while (read(pipeFds[0], &outer, sizeof outer) < 0 && errno == EINTR) {
+        }
+        close(pipeFds[0]);
+        outerPid_ = outer;
+        if (outer <= 0)
+            _exit(1); // the caller could not set up the namespace and has said why
+        return 0;
+    }
+    close(pipeFds[0]);
+    if (mapped && !mapToRoot(child, uid, gid, error)) {
+        close(pipeFds[1]);
+        waitpid(child, nullptr, 0);
+        return -1;
+    }
+    ssize_t written = write(pipeFds[1], &child, sizeof child);
+    (void)written; // a child that cannot read it ends at once
+    close(pipeFds[1]);
+    return child;
+}
+
+bool Sandbox::mount(std::string &error)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        error = systemError("cannot make a mount namespace of its own");
+        return false;
+    }
+    if (::mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
+        error = systemError("cannot keep the sandbox's mounts from the machine");
+        return false;
+    }
+    // The folders of the machine's /tmp, reached again through this descriptor once the overlay
+    // covers /tmp.
+    int tmpFd = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tmpFd < 0) {
+        error = systemError("cannot open /tmp");
+        return false;
+    }
+    std::vector<std::string> folders;
+    if (DIR *dir = fdopendir(dup(tmpFd))) {
+        while (struct dirent *entry = readdir(dir)) {
+            struct stat st;
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
+                fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+                folders.push_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    // By its path: a descriptor opened before the unshare names the mount outside, which the
+    // overlay cannot take as a layer.
+    int cwd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    bool ok = chdir(runFolder().c_str()) == 0;
+    if (!ok)
+        error = systemError("cannot enter " + runFolder());
+    ok = ok && overlay("/etc", "etc", ".work/etc", error) && overlay("/tmp", "tmp", ".work/tmp", error);
+    if (cwd >= 0) {
+        if (fchdir(cwd) != 0 && ok) {
+            error = systemError("cannot return to the working folder");
+            ok = false;
+        }
+        close(cwd);
+    }
+    for (size_t i = 0; ok && i < folders.size(); ++i) {
+        std::string source = "/proc/self/fd/" + std::to_string(tmpFd) + "/" + folders[i];
+        std::string target = "/tmp/" + folders[i];
+        if (::mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0) {
+            error = systemError("cannot keep the machine's " + target + " in the sandbox");
+            ok = false;
+        }
+    }
+    close(tmpFd);
+    if (ok && ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
+        error = systemError("cannot mount the sandbox's own /proc");
+        ok = false;
+    }
+    return ok;
+}
+
+int Sandbox::keep(pid_t child)
+{
+    gChild = child;
+    struct sigaction action = {};
+    action.sa_handler = passOn;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(sig, &action, nullptr);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    gChild = 0;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    // A daemon killed outright leaves its files. Once the lock is free and ours, nothing else
+    // serves the model: they are stale.
+    ModelLock lock;
+    std::string error;
+    if (lock.take(folder_, error)) {
+        unlinkat(folder_.fd(), folder_.name(".sock").c_str(), 0);
+        unlinkat(folder_.fd(), folder_.name(".pid").c_str(), 0);
+        unlinkat(folder_.fd(), folder_.name(".tmp").c_str(), 0);
+    }
+    fprintf(stderr, "servd-host: the daemon ended by signal %d\n", WTERMSIG(status));
+    return 128 + WTERMSIG(status);
+}
+
+} // namespace servd

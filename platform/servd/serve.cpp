@@ -1,0 +1,401 @@
+// servd-host serve: the resident daemon. It loads the library once, holds the model's lock, enters
+// its sandbox, calls init and then serves the commands that arrive on its sockets one at a time, in
+// the order they arrive, until shutdown or a signal; then uninit, save, and its files go.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <deque>
+#include <map>
+
+#include "command_table.h"
+#include "host.h"
+#include "model_file.h"
+#include "protocol.h"
+#include "sandbox.h"
+
+#ifndef SERVD_HOST_CLIENTS_DIR
+#error "SERVD_HOST_CLIENTS_DIR names the folder of the update-program stand-ins"
+#endif
+
+namespace servd {
+namespace {
+
+int gSignalPipe = -1;
+
+void noteSignal(int sig)
+{
+    int saved = errno;
+    char byte = static_cast<char>(sig);
+    ssize_t n = write(gSignalPipe, &byte, 1);
+    (void)n; // a full pipe already holds a note
+    errno = saved;
+}
+
+void print(const Reply &reply)
+{
+    fputs(reply.out.c_str(), stdout);
+    fflush(stdout);
+    fputs(reply.err.c_str(), stderr);
+    fflush(stderr);
+}
+
+std::string folderOf(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// What the started programs see: where the daemon listens, so that a client can report back, and
+// (only when asked) the stand-ins first on the PATH with a record folder made before the sandbox
+// could hide where it lies.
+void prepareEnvironment(const HostOptions &options)
+{
+    setenv("SERVD_HOST_SOCKET", abstractAddressOf(options.model).c_str(), 1);
+    if (!options.standInClients)
+        return;
+    const char *path = getenv("PATH");
+    std::string newPath = std::string(SERVD_HOST_CLIENTS_DIR) + (path && *path ? std::string(":") + path : "");
+    setenv("PATH", newPath.c_str(), 1);
+    const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
+    if (!log || !*log)
+        setenv("VOZIRORUZ_CLIENT_LOG", (folderOf(options.model) + "/client-log").c_str(), 1);
+    mkdir(getenv("VOZIRORUZ_CLIENT_LOG"), 0755);
+}
+
+class Daemon {
+public:
+    Daemon(Host &host, const ModelFolder &folder) : host_(host), folder_(folder) {}
+    ~Daemon();
+
+    // Sockets and signals; false with the reason.
+    bool open(std::string &error);
+    // The pid file, once init is done: who finds it finds the daemon serving.
+    bool announce(pid_t outerPid, std::string &error);
+    // Serves until shutdown or a signal; returns the exit status of serve.
+    int run();
+
+private:
+    struct Connection {
+        int fd;
+        RequestReader reader;
+        bool parked = false;
+    };
+
+    void serveQueue();
+    void answer(uint64_t ticket, const Reply &reply);
+    void accept(int listener);
+    void readFrom(uint64_t ticket);
+    void drop(uint64_t ticket);
+    void reap();
+    bool awaitEvents();
+    void removeFiles();
+
+    Host &host_;
+    const ModelFolder &folder_;
+    int listeners_[2] = {-1, -1};
+    int signals_[2] = {-1, -1};
+    bool signalled_ = false;
+    uint64_t nextTicket_ = 1;
+    std::map<uint64_t, Connection> connections_;
+    std::deque<std::pair<uint64_t, std::vector<std::string>>> queue_;
+    uint64_t shutdownTicket_ = 0;
+    Reply shutdownReply_;
+};
+
+Daemon::~Daemon()
+{
+    removeFiles();
+    for (auto &c : connections_)
+        close(c.second.fd);
+    for (int fd : signals_)
+        if (fd >= 0)
+            close(fd);
+}
+
+bool Daemon::open(std::string &error)
+{
+    if (pipe2(signals_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        error = std::string("cannot make the signal pipe: ") + strerror(errno);
+        return false;
+    }
+    gSignalPipe = signals_[1];
+    struct sigaction action = {};
+    action.sa_handler = noteSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        sigaction(sig, &action, nullptr);
+
+    // Holding the lock, any socket file left is stale. The path is reached through the folder's
+    // descriptor: the sandbox may hide the folder itself.
+    unlinkat(folder_.fd(), folder_.name(".sock").c_str(), 0);
+    std::string viaFolder = "/proc/self/fd/" + std::to_string(folder_.fd()) + "/" + folder_.name(".sock");
+    listeners_[0] = listenAt(viaFolder, error);
+    if (listeners_[0] < 0) {
+        error = "cannot listen at " + folder_.path(".sock") + error.substr(error.find(':'));
+        return false;
+    }
+    listeners_[1] = listenAt(abstractAddressOf(folder_.modelPath()), error);
+    return listeners_[1] >= 0;
+}
+
+bool Daemon::announce(pid_t outerPid, std::string &error)
+{
+    const std::string pidName = folder_.name(".pid");
+    int fd = openat(folder_.fd(), pidName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    std::string text = std::to_string(outerPid) + "\n";
+    bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0)
+        ok = close(fd) == 0 && ok;
+    if (!ok) {
+        error = "cannot write " + folder_.path(".pid") + ": " + strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void Daemon::removeFiles()
+{
+    for (int &fd : listeners_)
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    unlinkat(folder_.fd(), folder_.name(".sock").c_str(), 0);
+    unlinkat(folder_.fd(), folder_.name(".pid").c_str(), 0);
+}
+
+void Daemon::answer(uint64_t ticket, const Reply &reply)
+{
+    auto at = connections_.find(ticket);
+    if (at == connections_.end())
+        return;
+    int fd = at->second.fd;
+    // A caller that stops reading is given up on rather than holding the daemon.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    struct timeval limit = {5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sendReply(fd, reply);
+    close(fd);
+    connections_.erase(at);
+}
+
+void Daemon::drop(uint64_t ticket)
+{
+    auto at = connections_.find(ticket);
+    if (at == connections_.end())
+        return;
+    close(at->second.fd);
+    connections_.erase(at);
+    host_.forget(ticket);
+}
+
+void Daemon::accept(int listener)
+{
+    for (;;) {
+        int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        // The abstract socket has no file mode: only the daemon's own user is served.
+        struct ucred peer = {};
+        socklen_t size = sizeof peer;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+            close(fd);
+            continue;
+        }
+        connections_.emplace(nextTicket_++, Connection{fd, RequestReader()});
+    }
+}
+
+void Daemon::readFrom(uint64_t ticket)
+{
+    Connection &c = connections_.at(ticket);
+    char buf[65536];
+    ssize_t n = read(c.fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return;
+    if (n <= 0 || c.parked) {
+        drop(ticket); // gone, or talking out of turn while its wait is parked
+        return;
+    }
+    switch (c.reader.add(buf, static_cast<size_t>(n))) {
+    case RequestReader::kIncomplete:
+        break;
+    case RequestReader::kComplete:
+        c.parked = true; // nothing more is read from it
+        queue_.emplace_back(ticket, c.reader.words());
+        break;
+    case RequestReader::kBroken:
+        drop(ticket);
+        break;
+    }
+}
+
+void Daemon::serveQueue()
+{
+    while (!queue_.empty()) {
+        auto request = queue_.front();
+        queue_.pop_front();
+        Reply reply;
+        if (host_.stopping()) {
+            complain(reply, "the daemon of " + folder_.modelPath() + " is shutting down");
+            reply.code = kExitFailed;
+            answer(request.first, reply);
+            continue;
+        }
+        bool answered = host_.execute(request.second, reply, request.first);
+        if (host_.stopping() && !shutdownTicket_) {
+            // Answered once the files are gone, so the caller finds the model free.
+            shutdownTicket_ = request.first;
+            shutdownReply_ = reply;
+        } else if (answered) {
+            answer(request.first, reply);
+        }
+        for (const Host::Answer &a : host_.settled())
+            answer(a.ticket, a.reply);
+    }
+}
+
+void Daemon::reap()
+{
+    // The daemon is PID 1 of its namespace: the programs left behind by the ones the library
+    // started are its children.
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+}
+
+bool Daemon::awaitEvents()
+{
+    std::vector<pollfd> fds = {{signals_[0], POLLIN, 0}, {listeners_[0], POLLIN, 0}, {listeners_[1], POLLIN, 0}};
+    std::vector<uint64_t> tickets;
+    for (const auto &c : connections_) {
+        fds.push_back({c.second.fd, POLLIN, 0});
+        tickets.push_back(c.first);
+    }
+    int timeout = -1;
+    double next = host_.nextDeadline();
+    if (next >= 0) {
+        double left = next - monotonicNow();
+        timeout = left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0)
+        return errno == EINTR;
+    if (fds[0].revents) {
+        char notes[64];
+        ssize_t n;
+        while ((n = read(signals_[0], notes, sizeof notes)) > 0)
+            for (ssize_t i = 0; i < n; ++i)
+                if (notes[i] != SIGCHLD)
+                    signalled_ = true;
+        reap();
+    }
+    for (int i = 1; i <= 2; ++i)
+        if (fds[i].revents)
+            accept(fds[i].fd);
+    for (size_t i = 0; i < tickets.size(); ++i)
+        if (fds[3 + i].revents && connections_.count(tickets[i]))
+            readFrom(tickets[i]);
+    return true;
+}
+
+int Daemon::run()
+{
+    while (!signalled_ && !host_.stopping()) {
+        serveQueue();
+        for (const Host::Answer &a : host_.expired(monotonicNow()))
+            answer(a.ticket, a.reply);
+        if (host_.stopping() || !awaitEvents())
+            break;
+    }
+    if (!host_.stopping()) {
+        Reply reply;
+        reply.code = host_.shutdown({}, reply);
+        print(reply);
+        shutdownReply_ = reply;
+    }
+    removeFiles();
+    // Whatever still waits learns that the daemon is gone.
+    for (auto &c : std::map<uint64_t, Connection>(connections_)) {
+        if (c.first == shutdownTicket_)
+            continue;
+        Reply gone;
+        complain(gone, "the daemon of " + folder_.modelPath() + " shut down");
+        gone.code = kExitFailed;
+        answer(c.first, gone);
+    }
+    int rc = shutdownReply_.code;
+    if (shutdownTicket_)
+        answer(shutdownTicket_, shutdownReply_);
+    return rc == kExitOk ? kExitOk : kExitFailed;
+}
+
+int fail(const std::string &error, int code = kExitFailed)
+{
+    fflush(stdout);
+    fprintf(stderr, "servd-host: %s\n", error.c_str());
+    return code;
+}
+
+} // namespace
+
+int serveCommand(const HostOptions &options, const Args &args)
+{
+    if (!args.empty())
+        return fail("serve takes no arguments", kExitUsage);
+    std::string error;
+    ModelFolder folder;
+    ModelLock lock;
+    if (!folder.open(options.model, error) || !lock.take(folder, error))
+        return fail(error);
+    Library library;
+    if (!library.load(options.lib, error))
+        return fail(error);
+    ModelStore store;
+    ModelFile file(folder);
+    if (!file.load(store, error))
+        return fail(error);
+    prepareEnvironment(options);
+    Sandbox sandbox(folder);
+    fflush(stdout);
+    fflush(stderr);
+    pid_t child = sandbox.enter(options.argv, error);
+    if (child < 0)
+        return fail(error);
+    if (child > 0) {
+        lock.drop(); // the daemon's copy holds it
+        return sandbox.keep(child);
+    }
+
+    if (!sandbox.prepare(error) || !sandbox.mount(error))
+        return fail(error);
+    Host host(library, store, file, options.logSetting);
+    Daemon daemon(host, folder);
+    // Listening before init: the programs init starts report back at once.
+    if (!daemon.open(error))
+        return fail(error);
+    if (options.init) {
+        Reply reply;
+        host.init({}, reply);
+        print(reply);
+    }
+    if (!daemon.announce(sandbox.outerPid(), error))
+        return fail(error);
+    printf("servd-host: serving %s (pid %d)\n", options.model.c_str(), static_cast<int>(sandbox.outerPid()));
+    fflush(stdout);
+    return daemon.run();
+}
+
+} // namespace servd
