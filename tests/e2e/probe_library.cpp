@@ -5,6 +5,8 @@
 //   init:   writes back to Device.DynamicDNS.Client.1. Status = how the model lock reaches started
 //           programs ("lock-cloexec", "lock-inherited" or "no-lock") and LastError = $PATH
 //   notify: writes Status = the "Status" entry into the object named by "obj_name"
+// With E2E_PROBE_JOURNAL naming a file, every call appends "<operation> <calls since the library
+// was loaded>" to it: a library loaded once counts on, one loaded per command starts at 1 again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -86,6 +88,35 @@ void modify(SlData *request)
     request->result = 0;
 }
 
+const char *operationOf(uint32_t ops)
+{
+    static const struct {
+        uint32_t bit;
+        const char *word;
+    } kOps[] = {{SL_OP_INIT, "init"},     {SL_OP_UNINIT, "uninit"}, {SL_OP_MODIFY, "modify"},
+                {SL_OP_GET, "get"},       {SL_OP_NOTIFY, "notify"}, {SL_OP_LOGLEVEL, "loglevel"}};
+    for (const auto &op : kOps)
+        if (ops & op.bit)
+            return op.word;
+    return "other";
+}
+
+void journal(uint32_t ops)
+{
+    static unsigned calls = 0;
+    ++calls;
+    const char *path = getenv("E2E_PROBE_JOURNAL");
+    if (!path || !*path)
+        return;
+    std::string line = std::string(operationOf(ops)) + " " + std::to_string(calls) + "\n";
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ssize_t n = write(fd, line.data(), line.size());
+        (void)n;
+        close(fd);
+    }
+}
+
 const char *entry(ParamList *head, const char *name)
 {
     for (ParamList &p : framework::params(head))
@@ -108,6 +139,7 @@ __attribute__((visibility("default"))) extern const SlId _sl_id = {"sl_dyndns", 
 PROBE_EXPORT void sl_dyndns_handler(SlToCall *callbacks, SlData *request)
 {
     gProbeCallbacks = callbacks;
+    journal(request->ops);
     request->result = 0;
     if (request->ops & SL_OP_INIT) {
         writeBack(request, "Device.DynamicDNS.Client.1.", "Status", 7, lockState());

@@ -1,0 +1,319 @@
+// The resident daemon: its life (the library loaded once, init, many requests, uninit at the end),
+// its files while it serves and after it ends, and its sandbox: stop-by-name reaches only the
+// programs inside, and the library's client files there are private ones under the run folder.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "host_runner.h"
+#include "sandbox_processes.h"
+
+using namespace e2e;
+
+namespace {
+
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// A model with one enabled client on erouter0 and one enabled hostname per server kind.
+std::string gateway(const std::string &service)
+{
+    return "Device.IP.Interface.1.Name=erouter0\n"
+           "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
+           "Device.DynamicDNS.Client.1.Enable=true\n"
+           "Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.\n"
+           "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=erouter0\n"
+           "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.\n"
+           "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=main\n"
+           "Device.DynamicDNS.Client.1.Username=carol\n"
+           "Device.DynamicDNS.Client.1.Password=pw\n"
+           "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
+           "Device.DynamicDNS.Client.1.Hostname.1.Name=home.example.net\n"
+           "Device.DynamicDNS.Server.1.Enable=true\n"
+           "Device.DynamicDNS.Server.1.Name=main\n"
+           "Device.DynamicDNS.Server.1.ServiceName=" +
+           service + "\n";
+}
+
+// The file's state as far as a test can tell it was not touched.
+std::string fingerprint(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "absent";
+    return std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec) + " " + readFile(path);
+}
+
+// A program of this test's own named ez-ipupdate (or phddns), outside any sandbox.
+struct Decoy {
+    Decoy(const WorkDir &dir, const std::string &name)
+    {
+        std::string program = dir.file(name);
+        std::string copy = "cp /bin/sleep '" + program + "'";
+        EXPECT_EQ(system(copy.c_str()), 0);
+        pid = startProgram({program, "300"}, {}, "/dev/null", "/dev/null");
+    }
+    ~Decoy()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool alive() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    pid_t pid = -1;
+};
+
+TEST(E2eDaemon, LoadsTheLibraryOnceCallsInitFirstAndUninitOnShutdown)
+{
+    WorkDir dir;
+    std::string model = dir.file("model");
+    std::string journal = dir.file("journal");
+    writeFile(model, "Device.DynamicDNS.Client.1.Alias=a\n");
+    Daemon daemon(model, {"--lib", E2E_PROBE_LIB}, {{"E2E_PROBE_JOURNAL", journal}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    const std::vector<std::vector<std::string>> requests = {
+        {"set", "Device.DynamicDNS.Client.1.Alias=b"},
+        {"get", "Device.DynamicDNS.Client.1."},
+        {"notify", "status", "obj_name=Device.DynamicDNS.Client.1.", "Status=Up"},
+        {"loglevel", "72"},
+        {"delete", "Device.DynamicDNS.Client.1."},
+        {"set", "Device.DynamicDNS.Client.2.Alias=c"},
+    };
+    std::vector<std::string> expected = {"init 1"};
+    for (int round = 0; round < 5; ++round)
+        for (const auto &request : requests) {
+            SCOPED_TRACE(request[0] + " in round " + std::to_string(round));
+            RunResult r = host(model, request);
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::string op = request[0] == "set" || request[0] == "delete" ? "modify" : request[0];
+            expected.push_back(op + " " + std::to_string(expected.size() + 1));
+        }
+    RunResult served = daemon.stop();
+    EXPECT_EQ(served.status, 0) << served.err;
+    EXPECT_NE(served.out.find("servd-host: uninit: result 0\n"), std::string::npos) << served.out;
+    expected.push_back("uninit " + std::to_string(expected.size() + 1));
+    // One count from the first call to the last: the same library, loaded once.
+    EXPECT_EQ(lines(readFile(journal)), expected);
+}
+
+TEST(E2eDaemon, KeepsItsFilesWhileItServesAndRemovesThemWhenSignalled)
+{
+    struct Case {
+        const char *name;
+        int sig;
+        bool toPidFile;
+    } cases[] = {
+        {"SIGTERM to the daemon of the pid file", SIGTERM, true},
+        {"SIGTERM to serve", SIGTERM, false},
+        {"SIGINT to serve", SIGINT, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        std::string model = dir.file("model");
+        std::string journal = dir.file("journal");
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB}, {{"E2E_PROBE_JOURNAL", journal}});
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        // The socket is the owner's only; the pid file holds the daemon's pid as the caller sees it,
+        // a child of serve, and PID 1 of its sandbox.
+        struct stat st;
+        ASSERT_EQ(stat((model + ".sock").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        pid_t pid = daemon.pidFromFile();
+        std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+        EXPECT_NE(status.find("\nPPid:\t" + std::to_string(daemon.servePid()) + "\n"), std::string::npos) << status;
+        EXPECT_NE(status.find("\nNSpid:\t" + std::to_string(pid) + "\t1\n"), std::string::npos) << status;
+        RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=before the signal"});
+        EXPECT_EQ(set.status, 0) << set.err;
+
+        RunResult served = daemon.signal(c.sig, c.toPidFile);
+        EXPECT_EQ(served.status, 0) << served.err;
+        EXPECT_NE(served.out.find("servd-host: uninit: result 0\n"), std::string::npos) << served.out;
+        EXPECT_EQ(lines(readFile(journal)).back(), "uninit 3");
+        EXPECT_NE(readFile(model).find("Device.DynamicDNS.Client.1.Alias=before the signal\n"), std::string::npos);
+        for (const char *left : {".sock", ".pid", ".tmp"}) {
+            SCOPED_TRACE(left);
+            EXPECT_FALSE(fileExists(model + left));
+        }
+        // The model is free again for the next daemon.
+        Daemon next(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+        EXPECT_TRUE(next.ready()) << next.err();
+    }
+}
+
+TEST(E2eDaemon, ASecondDaemonOnTheSameModelIsRefused)
+{
+    WorkDir dir;
+    std::string model = dir.file("model");
+    Daemon first(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+    ASSERT_TRUE(first.ready()) << first.err();
+    RunResult second = host(model, {"--lib", E2E_PROBE_LIB, "serve"});
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("a daemon already serves " + model), std::string::npos) << second.err;
+    EXPECT_TRUE(fileExists(model + ".sock"));
+    // The first one still serves.
+    EXPECT_EQ(host(model, {"set", "Device.DynamicDNS.Client.1.Alias=still served"}).status, 0);
+    EXPECT_EQ(first.stop().status, 0);
+}
+
+TEST(E2eDaemon, ADecoyOutsideTheSandboxSurvivesAModifyAndAWanUp)
+{
+    WorkDir dir;
+    std::string model = dir.file("model");
+    std::string log = dir.file("log");
+    writeFile(model, gateway("dyndns"));
+    Decoy ezIpupdate(dir, "ez-ipupdate"), phddns(dir, "phddns");
+    ASSERT_TRUE(ezIpupdate.alive() && phddns.alive());
+    Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_CLIENT_LINGER", "300"}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    pid_t inside = daemon.pidFromFile();
+
+    struct Step {
+        std::vector<std::string> command;
+    } steps[] = {
+        {{"set", "Device.DynamicDNS.Client.1.Username=dave"}},
+        {{"notify", "wan-up", "conn_ifname=erouter0", "ipaddr=203.0.113.9"}},
+    };
+    size_t starts = 1; // init's
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.command[0]);
+        RunResult r = host(model, step.command);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ++starts;
+        std::vector<ClientRecord> records = waitForRecords(log, starts);
+        ASSERT_EQ(records.size(), starts);
+        // Inside, the stop reached the programs started before: only the newest one runs.
+        std::vector<SandboxProcess> running = sandboxProcesses(inside, "ez-ipupdate");
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(std::to_string(running[0].inner), records.back().pid);
+        EXPECT_TRUE(ezIpupdate.alive());
+        EXPECT_TRUE(phddns.alive());
+    }
+}
+
+TEST(E2eDaemon, TheLibrarysClientFilesArePrivateOnesUnderTheRunFolder)
+{
+    struct Case {
+        const char *service;
+        const char *program;
+        const char *machineFile;
+        const char *privateFile;
+        const char *content;
+    } cases[] = {
+        {"phddns", "phddns", "/etc/phlinux.conf", ".run/etc/phlinux.conf", "szUserID = carol \nszUserPWD = pw \n"},
+        {"noip", "noip2", "/tmp/noip", ".run/tmp/noip", "username = carol\npassword = pw\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.service);
+        WorkDir dir;
+        std::string model = dir.file("model");
+        std::string log = dir.file("log");
+        writeFile(model, gateway(c.service));
+        const std::string before = fingerprint(c.machineFile);
+        {
+            Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", log}});
+            ASSERT_TRUE(daemon.ready()) << daemon.err();
+            // A modify starts the program again over a new file.
+            RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Password=pw"});
+            EXPECT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(daemon.stop().status, 0);
+        }
+        std::string file = readFile(model + c.privateFile);
+        EXPECT_NE(file.find(c.content), std::string::npos) << file;
+        std::vector<ClientRecord> records = readRecords(log);
+        ASSERT_FALSE(records.empty());
+        // The program was given the library's own path and read the private file there.
+        const ClientRecord &last = records.back();
+        EXPECT_EQ(last.program, c.program);
+        EXPECT_NE(std::find(last.args.begin(), last.args.end(), c.machineFile), last.args.end());
+        EXPECT_TRUE(last.hasConf);
+        EXPECT_EQ(last.conf, file);
+        EXPECT_EQ(fingerprint(c.machineFile), before);
+    }
+}
+
+TEST(E2eDaemon, ServesUnprivilegedWhereUserNamespacesAreAllowed)
+{
+    const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (getuid() != 0 || system((asNobody + "unshare --user --map-root-user true 2>/dev/null").c_str()) != 0 ||
+        system((asNobody + "test -x " E2E_HOST).c_str()) != 0)
+        GTEST_SKIP() << "needs root to become an unprivileged user, and user namespaces for that user";
+    WorkDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::string model = dir.file("model");
+    writeFile(model, gateway("dyndns")); // root's, readable: the daemon saves a file of its own
+    auto run = [&](const std::vector<std::string> &args) {
+        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                         E2E_HOST, "--model", model};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return startProgram(argv, {{"VOZIRORUZ_CLIENT_LOG", dir.file("log")}, {"VOZIRORUZ_EZ_STATUS", "Updated"}},
+                            dir.file(args.back() + ".out"), dir.file(args.back() + ".err"));
+    };
+    pid_t serve = run({"--stand-in-clients", "serve"});
+    bool listening = false;
+    for (int i = 0; i < 3000 && !listening; ++i) {
+        listening = fileExists(model + ".pid");
+        usleep(10000);
+    }
+    ASSERT_TRUE(listening) << readFile(dir.file("serve.err"));
+    pid_t wait = run({"wait", "Device.DynamicDNS.Client.1.Status=Updated", "20"});
+    RunResult waited = finishProgram(wait, dir.file("20.out"), dir.file("20.err"));
+    EXPECT_EQ(waited.status, 0) << waited.err;
+    pid_t down = run({"shutdown"});
+    RunResult shutdown = finishProgram(down, dir.file("shutdown.out"), dir.file("shutdown.err"));
+    EXPECT_EQ(shutdown.status, 0) << shutdown.err;
+    RunResult served = finishProgram(serve, dir.file("serve.out"), dir.file("serve.err"));
+    EXPECT_EQ(served.status, 0) << served.err;
+    EXPECT_NE(readFile(model).find("Device.DynamicDNS.Client.1.Status=Updated\n"), std::string::npos)
+        << readFile(model);
+    struct stat st;
+    ASSERT_EQ(stat(model.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u); // saved as the user, not as the root of its namespace
+}
+
+TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIsAllowed)
+{
+    // An unprivileged user in a chroot gets no user namespace: that stands in for a system that
+    // allows none.
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to set up the chroot";
+    WorkDir dir;
+    std::string root = dir.file("root");
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::string model = dir.file("model");
+    std::string line = "mount --make-rprivate / && mount --rbind / '" + root + "' && exec chroot '" + root +
+                       "' setpriv --reuid=65534 --regid=65534 --clear-groups " + E2E_HOST + " --model " + model +
+                       " --log 72 serve";
+    pid_t pid = startProgram({"/usr/bin/unshare", "--mount", "/bin/sh", "-c", line}, {}, dir.file("out"),
+                             dir.file("err"));
+    RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("servd-host: serve needs a PID and a mount namespace of its own and cannot have them here: "
+                         "Operation not permitted"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; run it as root instead: sudo " + std::string(E2E_HOST) + " --model " + model +
+                         " --log 72 serve\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fileExists(model + ".sock"));
+    EXPECT_FALSE(fileExists(model));
+}
+
+} // namespace
