@@ -1,0 +1,422 @@
+// The soak: one daemon with the production library and the stand-in clients, driven through its
+// socket by a seeded random mix of operations over a fixed model; after every operation the model
+// file, the values a get shows and the update programs running in the sandbox are checked against
+// the soak's own picture. It prints the operations, their rate and the daemon's resident memory
+// after the first tenth and at the end, and fails on a broken check or on more than 256 KiB of
+// growth. With --memcheck the daemon runs under valgrind, whose verdict decides instead of the
+// resident memory (valgrind's own bookkeeping grows with every allocation).
+// usage: soak [OPERATIONS] [--memcheck]
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "model_store.h"
+#include "protocol.h"
+#include "sandbox_processes.h"
+#include "soak_model.h"
+#include "soak_ops.h"
+
+extern char **environ;
+
+namespace {
+
+using soak::Model;
+using soak::Op;
+using soak::Running;
+
+constexpr long kGrowthLimitKiB = 256;
+constexpr unsigned kSeed = 20240611;
+
+double now()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+void sleepMs(long ms)
+{
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+int removeEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path);
+}
+
+void removeTree(const std::string &path)
+{
+    nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string fingerprint(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "absent";
+    return std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) +
+           "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string joined(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &w : words)
+        text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
+class Soak {
+public:
+    Soak(unsigned long operations, bool memcheck) : operations_(operations), memcheck_(memcheck) {}
+    int run();
+
+private:
+    bool start();
+    bool check(const Op &op, const servd::Reply &reply);
+    std::string compareFile();
+    std::string compareObject(const servd::ModelStore &store, const std::string &path, bool masked);
+    std::string readBack(const std::string &path);
+    std::string awaitRunning();
+    Running observed();
+    void sweepRecords();
+    int finish(bool passed);
+    bool fail(const std::string &what);
+
+    unsigned long operations_;
+    bool memcheck_;
+    std::string run_ = std::string(E2E_BUILD_DIR) + "/run/soak";
+    std::string model_ = run_ + "/model";
+    pid_t serve_ = -1;
+    pid_t servePid_ = -1;
+    pid_t daemon_ = 0;
+    Model picture_;
+    Running running_;
+    unsigned long done_ = 0;
+    std::string current_;
+};
+
+bool Soak::fail(const std::string &what)
+{
+    fprintf(stderr, "soak: FAILED at operation %lu (%s): %s\n", done_, current_.c_str(), what.c_str());
+    return false;
+}
+
+bool Soak::start()
+{
+    removeTree(run_);
+    mkdir((std::string(E2E_BUILD_DIR) + "/run").c_str(), 0755);
+    mkdir(run_.c_str(), 0755);
+    std::ofstream(model_) << picture_.text();
+
+    std::vector<std::string> argv;
+    if (memcheck_)
+        argv = {"/usr/bin/valgrind", "--leak-check=full", "--show-leak-kinds=definite,indirect",
+                "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
+                "--log-file=" + run_ + "/valgrind.%p.log"};
+    argv.insert(argv.end(), {E2E_HOST, "--model", model_, "--stand-in-clients", "serve"});
+    std::vector<char *> args;
+    for (std::string &a : argv)
+        args.push_back(&a[0]);
+    args.push_back(nullptr);
+    // The stand-ins stay until the library stops them, so what runs shows what the cycles did.
+    setenv("VOZIRORUZ_CLIENT_LOG", (run_ + "/client-log").c_str(), 1);
+    setenv("VOZIRORUZ_CLIENT_LINGER", "86400", 1);
+    setenv("VOZIRORUZ_EZ_STATUS", "Updated", 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (run_ + "/daemon.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (run_ + "/daemon.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int rc = posix_spawn(&serve_, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return fail(std::string("cannot start ") + args[0] + ": " + strerror(rc));
+    servePid_ = serve_;
+    for (int waited = 0; waited < 120000; waited += 20) {
+        if (waitpid(serve_, nullptr, WNOHANG) == serve_) {
+            serve_ = -1;
+            return fail("serve ended: " + slurp(run_ + "/daemon.err"));
+        }
+        daemon_ = e2e::daemonPid(model_);
+        if (daemon_ > 0)
+            return true;
+        sleepMs(20);
+    }
+    return fail("the daemon did not start");
+}
+
+std::string Soak::compareObject(const servd::ModelStore &store, const std::string &path, bool masked)
+{
+    auto expected = picture_.expected();
+    auto at = expected.find(path);
+    if (at == expected.end())
+        return store.find(path) ? path + " is there, but was deleted" : "";
+    for (const auto &param : at->second) {
+        std::string want = param.second;
+        if (masked && param.first == "Password" && !want.empty())
+            want = "********";
+        if (!store.has(path, param.first))
+            return path + param.first + " is missing, expected \"" + want + "\"";
+        std::string got = store.value(path, param.first);
+        if (got != want)
+            return path + param.first + " is \"" + got + "\", expected \"" + want + "\"";
+    }
+    return "";
+}
+
+std::string Soak::compareFile()
+{
+    servd::ModelStore store;
+    std::string error;
+    if (!servd::ModelStore::parse(slurp(model_), store, error))
+        return "the model file does not read: " + error;
+    for (const auto &object : picture_.expected())
+        if (std::string why = compareObject(store, object.first, false); !why.empty())
+            return "model file: " + why;
+    for (const std::string &path : picture_.absent())
+        if (store.find(path))
+            return "model file: " + path + " is there, but was deleted";
+    return "";
+}
+
+std::string Soak::readBack(const std::string &path)
+{
+    servd::Reply reply;
+    std::string error;
+    if (!servd::exchange(servd::socketPathOf(model_), {"get", path}, reply, error))
+        return "get " + path + ": " + error;
+    if (reply.code != 0)
+        return "get " + path + " failed: " + reply.err;
+    // "servd-host: get: result 0" and then the object in the model file's own form.
+    std::string lines = reply.out.substr(reply.out.find('\n') + 1);
+    servd::ModelStore store;
+    if (!servd::ModelStore::parse(lines, store, error))
+        return "get " + path + " printed what does not read: " + error;
+    if (std::string why = compareObject(store, path, true); !why.empty())
+        return "get: " + why;
+    return "";
+}
+
+Running Soak::observed()
+{
+    Running now;
+    for (const e2e::SandboxProcess &p : e2e::sandboxProcesses(daemon_)) {
+        if (p.name == "phddns")
+            ++now.phddns;
+        if (p.name != "ez-ipupdate")
+            continue;
+        for (size_t i = 0; i + 1 < p.args.size(); ++i)
+            if (p.args[i] == "--obj_name")
+                now.ezIpupdate.insert(p.args[i + 1]);
+    }
+    return now;
+}
+
+// Stopped programs may take a moment to be gone; started ones are there once the answer came.
+std::string Soak::awaitRunning()
+{
+    Running seen;
+    for (long waited = 0; waited < 10000; waited += 2) {
+        seen = observed();
+        if (seen == running_)
+            return "";
+        sleepMs(2);
+    }
+    return "in the sandbox run " + seen.describe() + "; expected " + running_.describe();
+}
+
+bool Soak::check(const Op &op, const servd::Reply &reply)
+{
+    if (reply.code != op.code)
+        return fail("exit code " + std::to_string(reply.code) + ", expected " + std::to_string(op.code) + ": " +
+                    reply.out + reply.err);
+    if (!op.mustSay.empty() && reply.err.find(op.mustSay) == std::string::npos)
+        return fail("the errors do not say \"" + op.mustSay + "\": " + reply.err);
+    if (op.code == 0) {
+        if (op.apply)
+            op.apply(picture_);
+        if (op.cycle)
+            running_ = Model::after(picture_.starts(op.interface, op.address), !op.interface.empty(), running_);
+    }
+    // What committed reads back; what was refused left everything as it was.
+    for (const std::string &path : op.readBack)
+        if (std::string why = readBack(path); !why.empty())
+            return fail(why);
+    if (std::string why = compareFile(); !why.empty())
+        return fail(why);
+    if (std::string why = awaitRunning(); !why.empty())
+        return fail(why);
+    return true;
+}
+
+void Soak::sweepRecords()
+{
+    // Complete records are of no further use; the rest are still being written.
+    const std::string log = run_ + "/client-log";
+    for (unsigned n = 1; n < 1000000; ++n) {
+        std::string dir = log + "/" + std::to_string(n);
+        struct stat st;
+        if (stat(dir.c_str(), &st) != 0)
+            break;
+        if (stat((dir + "/done").c_str(), &st) == 0)
+            removeTree(dir);
+    }
+}
+
+int Soak::finish(bool passed)
+{
+    if (serve_ > 0) {
+        servd::Reply reply;
+        std::string error;
+        if (!servd::exchange(servd::socketPathOf(model_), {"shutdown"}, reply, error))
+            kill(serve_, SIGTERM);
+        int status = 0;
+        while (waitpid(serve_, &status, 0) < 0 && errno == EINTR) {
+        }
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (code != 0) {
+            fprintf(stderr, "soak: serve ended with %d%s: %s\n", code, code == 99 ? " (valgrind found errors)" : "",
+                    slurp(run_ + "/daemon.err").substr(0, 2000).c_str());
+            passed = false;
+        }
+    }
+    if (memcheck_) {
+        // One log per process: serve, which keeps the sandbox, and the daemon in it (pid 1 there).
+        // Each program the daemon started has one of its own from the fork before its exec, with
+        // nothing in it: those go.
+        const std::vector<std::string> logs = {"valgrind." + std::to_string(servePid_) + ".log", "valgrind.1.log"};
+        if (DIR *dir = opendir(run_.c_str())) {
+            while (struct dirent *entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name.rfind("valgrind.", 0) == 0 && name != logs[0] && name != logs[1])
+                    unlink((run_ + "/" + name).c_str());
+            }
+            closedir(dir);
+        }
+        for (const std::string &name : logs) {
+            std::string log = slurp(run_ + "/" + name);
+            if (log.empty()) {
+                fprintf(stderr, "soak: no valgrind log %s\n", name.c_str());
+                passed = false;
+                continue;
+            }
+            bool clean = log.find("ERROR SUMMARY: 0 errors") != std::string::npos &&
+                         (log.find("All heap blocks were freed") != std::string::npos ||
+                          (log.find("definitely lost: 0 bytes") != std::string::npos &&
+                           log.find("indirectly lost: 0 bytes") != std::string::npos));
+            printf("soak: valgrind: %s (%s)\n", clean ? "clean" : "NOT clean", (run_ + "/" + name).c_str());
+            passed = passed && clean;
+        }
+    }
+    printf("soak: %s\n", passed ? "passed" : "FAILED");
+    return passed ? 0 : 1;
+}
+
+int Soak::run()
+{
+    const std::string machineFiles[] = {"/etc/phlinux.conf", "/tmp/noip"};
+    std::map<std::string, std::string> before;
+    for (const std::string &f : machineFiles)
+        before[f] = fingerprint(f);
+    current_ = "init";
+    if (!start())
+        return finish(false);
+    running_ = Model::after(picture_.starts(), false, Running());
+    if (std::string why = awaitRunning(); !why.empty())
+        return finish(fail(why));
+
+    std::mt19937 rng(kSeed);
+    std::map<std::string, unsigned long> kinds;
+    long rssTenth = -1;
+    const double began = now();
+    for (done_ = 1; done_ <= operations_; ++done_) {
+        Op op = soak::nextOp(rng, picture_, done_);
+        current_ = joined(op.words);
+        ++kinds[op.kind];
+        servd::Reply reply;
+        std::string error;
+        if (!servd::exchange(servd::socketPathOf(model_), op.words, reply, error))
+            return finish(fail(error));
+        if (!check(op, reply))
+            return finish(false);
+        if (done_ == (operations_ + 9) / 10)
+            rssTenth = e2e::residentKiB(daemon_);
+        if (done_ % 200 == 0)
+            sweepRecords();
+    }
+    const double seconds = now() - began;
+    long rssEnd = e2e::residentKiB(daemon_);
+    --done_;
+
+    printf("soak: %lu operations (seed %u) in %.1f s: %.1f operations/s\n", done_, kSeed, seconds, done_ / seconds);
+    std::string mix;
+    for (const auto &k : kinds)
+        mix += (mix.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);
+    printf("soak: mix: %s\n", mix.c_str());
+    printf("soak: daemon resident memory after %lu operations: %ld KiB, at the end: %ld KiB (%+ld KiB)%s\n",
+           (operations_ + 9) / 10, rssTenth, rssEnd, rssEnd - rssTenth,
+           memcheck_ ? ", under valgrind: not judged" : "");
+    bool passed = true;
+    if (!memcheck_ && (rssTenth < 0 || rssEnd < 0 || rssEnd - rssTenth > kGrowthLimitKiB)) {
+        fprintf(stderr, "soak: the daemon's resident memory grew by more than %ld KiB\n", kGrowthLimitKiB);
+        passed = false;
+    }
+    // The library's client files were the sandbox's own.
+    for (const std::string &f : machineFiles)
+        if (fingerprint(f) != before[f]) {
+            fprintf(stderr, "soak: the machine's %s changed\n", f.c_str());
+            passed = false;
+        }
+    for (const char *own : {"/model.run/etc/phlinux.conf", "/model.run/tmp/noip"})
+        if (fingerprint(run_ + own) == "absent") {
+            fprintf(stderr, "soak: the sandbox's %s was never written\n", own);
+            passed = false;
+        }
+    return finish(passed);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    unsigned long operations = 2000;
+    bool memcheck = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        char *end = nullptr;
+        unsigned long n = strtoul(arg.c_str(), &end, 10);
+        if (arg == "--memcheck")
+            memcheck = true;
+        else if (!arg.empty() && *end == '\0' && n > 0)
+            operations = n;
+        else {
+            fprintf(stderr, "usage: soak [OPERATIONS] [--memcheck]\n");
+            return 2;
+        }
+    }
+    return Soak(operations, memcheck).run();
+}

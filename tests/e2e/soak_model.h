@@ -1,0 +1,82 @@
+// The soak's own picture of the gateway: a fixed model of 8 clients with 2 hostnames each, 4 servers
+// and 2 interfaces, what the daemon's file must show of it, and which update programs the library
+// must leave running after each cycle.
+#ifndef VOZIRORUZ_TESTS_E2E_SOAK_MODEL_H
+#define VOZIRORUZ_TESTS_E2E_SOAK_MODEL_H
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace soak {
+
+constexpr int kClients = 8;
+constexpr int kHostnames = 2;
+constexpr int kServers = 4;
+constexpr int kInterfaces = 2;
+
+struct Hostname {
+    bool present = true;
+    bool enable = true;
+    std::string name;
+};
+
+struct Client {
+    bool enable = false;
+    std::string username, password;
+    std::string server, xServer;      // path of a Server and its Name
+    std::string interface, xInterface; // path of an IP interface and its Name
+    std::string ipAddr;
+    std::string lastError;
+    Hostname hostnames[kHostnames];
+};
+
+struct Server {
+    bool present = true;
+    bool enable = true;
+    std::string name, service, checkInterval;
+};
+
+// What a cycle leaves running: one ez-ipupdate per hostname path, and phddns programs by count
+// (they carry no hostname). noip2 never stays.
+struct Running {
+    std::multiset<std::string> ezIpupdate;
+    size_t phddns = 0;
+    bool operator==(const Running &o) const { return ezIpupdate == o.ezIpupdate && phddns == o.phddns; }
+    std::string describe() const;
+};
+
+std::string clientPath(int c);                 // "Device.DynamicDNS.Client.<c>." (1-based)
+std::string hostnamePath(int c, int h);        // "...Client.<c>.Hostname.<h>."
+std::string serverPath(int s);                 // "Device.DynamicDNS.Server.<s>."
+std::string interfacePath(int i);              // "Device.IP.Interface.<i>."
+std::string interfaceName(int i);              // "erouter<i-1>"
+std::string serviceOf(int s);                  // the service server s always has
+
+class Model {
+public:
+    Model();
+
+    // The model file the daemon starts from.
+    std::string text() const;
+    // Every value the soak keeps track of, by object path and name; the objects that must be absent.
+    std::map<std::string, std::map<std::string, std::string>> expected() const;
+    std::vector<std::string> absent() const;
+
+    // The programs a cycle starts, in order: "ez-ipupdate <hostname path>", "phddns", "noip2".
+    // Without an interface it is init or a modify; with one a WAN notification for that interface
+    // and address, which also takes the address into the clients it restarts (and those it only
+    // updates).
+    std::vector<std::string> starts(const std::string &notifiedInterface = "", const std::string &address = "");
+    // What runs after a cycle with these starts, given what ran before: a modify stops everything
+    // first, a notification only when it starts something.
+    static Running after(const std::vector<std::string> &starts, bool notification, const Running &before);
+
+    Client clients[kClients];
+    Server servers[kServers];
+};
+
+} // namespace soak
+
+#endif

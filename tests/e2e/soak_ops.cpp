@@ -1,0 +1,357 @@
+// The mix: gets, status reports, log-level changes, refused modifies, valid modifies of clients,
+// hostnames and servers, hostname and server deletions and re-creations, WAN up and down with
+// changing addresses on both interfaces. Each kind has a weight out of 100.
+#include "soak_ops.h"
+
+namespace soak {
+namespace {
+
+using Rng = std::mt19937;
+
+int pick(Rng &rng, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(rng);
+}
+
+bool coin(Rng &rng)
+{
+    return pick(rng, 0, 1) == 1;
+}
+
+// Text the shell, the quoting and the model file must carry exactly; no line breaks (phddns
+// refuses those, which would fail the start and roll the modify back).
+std::string value(Rng &rng, unsigned long serial)
+{
+    static const char kChars[] = "abcxyzABC019 '\"$;&|*?\\-_.:@=#%()";
+    std::string text = std::to_string(serial);
+    for (int n = pick(rng, 0, 16); n > 0; --n)
+        text += kChars[pick(rng, 0, sizeof kChars - 2)];
+    return text;
+}
+
+const char *boolText(bool b)
+{
+    return b ? "true" : "false";
+}
+
+std::vector<std::pair<int, int>> hostnames(const Model &model, bool present)
+{
+    std::vector<std::pair<int, int>> found;
+    for (int c = 1; c <= kClients; ++c)
+        for (int h = 1; h <= kHostnames; ++h)
+            if (model.clients[c - 1].hostnames[h - 1].present == present)
+                found.emplace_back(c, h);
+    return found;
+}
+
+std::vector<int> servers(const Model &model, bool present)
+{
+    std::vector<int> found;
+    for (int s = 1; s <= kServers; ++s)
+        if (model.servers[s - 1].present == present)
+            found.push_back(s);
+    return found;
+}
+
+template <typename T>
+T any(Rng &rng, const std::vector<T> &from)
+{
+    return from[pick(rng, 0, static_cast<int>(from.size()) - 1)];
+}
+
+Op modify(const std::string &kind, std::vector<std::string> assignments, std::function<void(Model &)> apply,
+          std::vector<std::string> readBack)
+{
+    Op op;
+    op.kind = kind;
+    op.words = {"set"};
+    op.words.insert(op.words.end(), assignments.begin(), assignments.end());
+    op.apply = apply;
+    op.cycle = true;
+    op.readBack = readBack;
+    return op;
+}
+
+Op clientModify(Rng &rng, const Model &model, unsigned long serial)
+{
+    int c = pick(rng, 1, kClients);
+    const std::string path = clientPath(c);
+    switch (pick(rng, 0, 4)) {
+    case 0: {
+        bool enable = !model.clients[c - 1].enable;
+        return modify("client modify", {path + "Enable=" + boolText(enable)},
+                      [=](Model &m) { m.clients[c - 1].enable = enable; }, {path});
+    }
+    case 1: {
+        std::string user = value(rng, serial);
+        return modify("client modify", {path + "Username=" + user},
+                      [=](Model &m) { m.clients[c - 1].username = user; }, {path});
+    }
+    case 2: {
+        std::string password = value(rng, serial);
+        return modify("client modify", {path + "Password=" + password},
+                      [=](Model &m) { m.clients[c - 1].password = password; }, {path});
+    }
+    case 3: {
+        std::vector<int> present = servers(model, true);
+        if (present.empty())
+            break;
+        // The path given, the daemon's Name of it resolved into the vendor parameter.
+        int s = any(rng, present);
+        std::string name = model.servers[s - 1].name;
+        return modify("client modify", {path + "Server=" + serverPath(s)},
+                      [=](Model &m) {
+                          m.clients[c - 1].server = serverPath(s);
+                          m.clients[c - 1].xServer = name;
+                      },
+                      {path});
+    }
+    default:
+        break;
+    }
+    // An interface, or none.
+    int i = pick(rng, 0, kInterfaces);
+    std::string ifPath = i ? interfacePath(i) : "";
+    std::string ifName = i ? interfaceName(i) : "";
+    return modify("client modify", {path + "Interface=" + ifPath},
+                  [=](Model &m) {
+                      m.clients[c - 1].interface = ifPath;
+                      m.clients[c - 1].xInterface = ifName;
+                  },
+                  {path});
+}
+
+Op hostnameModify(Rng &rng, const Model &model, unsigned long serial)
+{
+    std::vector<std::pair<int, int>> present = hostnames(model, true);
+    if (present.empty())
+        return clientModify(rng, model, serial);
+    auto ch = any(rng, present);
+    int c = ch.first, h = ch.second;
+    const std::string path = hostnamePath(c, h);
+    if (coin(rng)) {
+        bool enable = !model.clients[c - 1].hostnames[h - 1].enable;
+        return modify("hostname modify", {path + "Enable=" + boolText(enable)},
+                      [=](Model &m) { m.clients[c - 1].hostnames[h - 1].enable = enable; }, {path});
+    }
+    std::string name = "h" + value(rng, serial) + ".example.net";
+    return modify("hostname modify", {path + "Name=" + name},
+                  [=](Model &m) { m.clients[c - 1].hostnames[h - 1].name = name; }, {path});
+}
+
+Op serverModify(Rng &rng, const Model &model, unsigned long serial)
+{
+    std::vector<int> present = servers(model, true);
+    if (present.empty())
+        return clientModify(rng, model, serial);
+    int s = any(rng, present);
+    const std::string path = serverPath(s);
+    if (coin(rng)) {
+        bool enable = !model.servers[s - 1].enable;
+        return modify("server modify", {path + "Enable=" + boolText(enable)},
+                      [=](Model &m) { m.servers[s - 1].enable = enable; }, {path});
+    }
+    std::string interval = std::to_string(pick(rng, 30, 3600));
+    return modify("server modify", {path + "CheckInterval=" + interval},
+                  [=](Model &m) { m.servers[s - 1].checkInterval = interval; }, {path});
+}
+
+// Two objects in one request: a client's user name and a hostname's switch.
+Op pairModify(Rng &rng, const Model &model, unsigned long serial)
+{
+    std::vector<std::pair<int, int>> present = hostnames(model, true);
+    if (present.empty())
+        return clientModify(rng, model, serial);
+    auto ch = any(rng, present);
+    int c = pick(rng, 1, kClients), hc = ch.first, h = ch.second;
+    std::string user = value(rng, serial);
+    bool enable = !model.clients[hc - 1].hostnames[h - 1].enable;
+    return modify("two-object modify",
+                  {clientPath(c) + "Username=" + user, hostnamePath(hc, h) + "Enable=" + boolText(enable)},
+                  [=](Model &m) {
+                      m.clients[c - 1].username = user;
+                      m.clients[hc - 1].hostnames[h - 1].enable = enable;
+                  },
+                  {clientPath(c), hostnamePath(hc, h)});
+}
+
+Op refusedModify(Rng &rng, const Model &model, unsigned long serial)
+{
+    int c = pick(rng, 1, kClients);
+    std::vector<std::pair<int, int>> hosts = hostnames(model, true);
+    std::vector<int> present = servers(model, true);
+    Op op;
+    op.kind = "refused modify";
+    op.code = 1;
+    op.mustSay = "refused by the library";
+    switch (pick(rng, 0, 6)) {
+    case 1:
+        if (!hosts.empty()) {
+            auto ch = any(rng, hosts);
+            op.words = {"set", hostnamePath(ch.first, ch.second) + "Enable=perhaps"};
+            break;
+        }
+        // fall through
+    case 2:
+        if (!present.empty()) {
+            op.words = {"set", serverPath(any(rng, present)) + "Enable=2"};
+            break;
+        }
+        // fall through
+    case 3:
+        if (!present.empty()) {
+            op.words = {"set", serverPath(any(rng, present)) + "ServiceName=bogus" + std::to_string(serial)};
+            break;
+        }
+        // fall through
+    case 4:
+        op.words = {"set", clientPath(c) + "X_QUORVA_COM_Interface=nosuch" + std::to_string(serial)};
+        break;
+    case 5: { // a server that is not there, by path
+        std::vector<int> gone = servers(model, false);
+        op.words = {"set", clientPath(c) + "Server=" + serverPath(!gone.empty() && coin(rng) ? any(rng, gone) : 9)};
+        break;
+    }
+    case 6: // a good change and a bad one: neither is kept
+        op.words = {"set", clientPath(c) + "Username=" + value(rng, serial),
+                    clientPath(pick(rng, 1, kClients)) + "Enable=maybe"};
+        break;
+    default:
+        op.words = {"set", clientPath(c) + "Enable=maybe"};
+        break;
+    }
+    return op;
+}
+
+Op hostnameDeleteOrCreate(Rng &rng, const Model &model, unsigned long serial)
+{
+    std::vector<std::pair<int, int>> present = hostnames(model, true), gone = hostnames(model, false);
+    bool remove = !present.empty() && (gone.empty() || coin(rng));
+    auto ch = any(rng, remove ? present : gone);
+    int c = ch.first, h = ch.second;
+    const std::string path = hostnamePath(c, h);
+    if (remove) {
+        Op op = modify("hostname delete", {}, [=](Model &m) { m.clients[c - 1].hostnames[h - 1].present = false; }, {});
+        op.words = {"delete", path};
+        return op;
+    }
+    bool enable = coin(rng);
+    std::string name = "new" + value(rng, serial) + ".example.org";
+    return modify("hostname re-creation", {path + "Enable=" + boolText(enable), path + "Name=" + name},
+                  [=](Model &m) {
+                      m.clients[c - 1].hostnames[h - 1] = Hostname{true, enable, name};
+                  },
+                  {path});
+}
+
+Op serverDeleteOrCreate(Rng &rng, const Model &model, unsigned long)
+{
+    std::vector<int> present = servers(model, true), gone = servers(model, false);
+    bool remove = !present.empty() && (gone.empty() || coin(rng));
+    int s = any(rng, remove ? present : gone);
+    const std::string path = serverPath(s);
+    if (remove) {
+        // The clients that named it by path lose both references.
+        Op op = modify("server delete", {},
+                       [=](Model &m) {
+                           m.servers[s - 1].present = false;
+                           for (Client &client : m.clients)
+                               if (client.server == serverPath(s))
+                                   client.server = client.xServer = "";
+                       },
+                       {});
+        op.words = {"delete", path};
+        return op;
+    }
+    std::string interval = std::to_string(pick(rng, 30, 3600));
+    return modify("server re-creation",
+                  {path + "Enable=true", path + "Name=srv" + std::to_string(s), path + "ServiceName=" + serviceOf(s),
+                   path + "CheckInterval=" + interval},
+                  [=](Model &m) {
+                      m.servers[s - 1] = Server{true, true, "srv" + std::to_string(s), serviceOf(s), interval};
+                  },
+                  {path});
+}
+
+Op wanEvent(Rng &rng)
+{
+    int i = pick(rng, 1, kInterfaces);
+    Op op;
+    op.kind = "WAN up or down";
+    op.interface = interfaceName(i);
+    op.address = "203.0.113." + std::to_string(10 * i + pick(rng, 1, 3));
+    op.words = {"notify", coin(rng) ? "wan-up" : "wan-down", "conn_ifname=" + op.interface, "ipaddr=" + op.address};
+    op.cycle = true;
+    return op;
+}
+
+Op statusReport(Rng &rng, unsigned long serial)
+{
+    int c = pick(rng, 1, kClients);
+    std::string target = coin(rng) ? clientPath(c) : hostnamePath(c, pick(rng, 1, kHostnames));
+    std::string error = "e" + value(rng, serial);
+    Op op;
+    op.kind = "status report";
+    op.words = {"notify", "status", "obj_name=" + target, "Status=Soak" + std::to_string(serial),
+                "LastError=" + error, "Pid=" + std::to_string(serial)};
+    // Status and Pid are also what the running stand-ins report; LastError only the soak does.
+    op.apply = [=](Model &m) { m.clients[c - 1].lastError = error; };
+    op.readBack = {clientPath(c)};
+    return op;
+}
+
+Op get(Rng &rng, const Model &model)
+{
+    std::vector<std::string> paths;
+    for (int c = 1; c <= kClients; ++c)
+        paths.push_back(clientPath(c));
+    for (auto ch : hostnames(model, true))
+        paths.push_back(hostnamePath(ch.first, ch.second));
+    for (int s : servers(model, true))
+        paths.push_back(serverPath(s));
+    Op op;
+    op.kind = "get";
+    std::string path = any(rng, paths);
+    op.words = {"get", path};
+    op.readBack = {path};
+    return op;
+}
+
+Op logLevel(Rng &rng)
+{
+    static const char *const kSettings[] = {"0", "31", "51", "71", "32", "52", "72", "73", "12"};
+    Op op;
+    op.kind = "log-level change";
+    op.words = {"loglevel", kSettings[pick(rng, 0, sizeof kSettings / sizeof kSettings[0] - 1)]};
+    return op;
+}
+
+} // namespace
+
+Op nextOp(std::mt19937 &rng, const Model &model, unsigned long serial)
+{
+    // Weights out of 100.
+    static const struct {
+        int weight;
+        Op (*make)(Rng &, const Model &, unsigned long);
+    } kMix[] = {
+        {14, [](Rng &r, const Model &m, unsigned long) { return get(r, m); }},
+        {12, [](Rng &r, const Model &, unsigned long n) { return statusReport(r, n); }},
+        {4, [](Rng &r, const Model &, unsigned long) { return logLevel(r); }},
+        {14, refusedModify},
+        {14, clientModify},
+        {8, hostnameModify},
+        {5, serverModify},
+        {4, pairModify},
+        {10, hostnameDeleteOrCreate},
+        {4, serverDeleteOrCreate},
+        {11, [](Rng &r, const Model &, unsigned long) { return wanEvent(r); }},
+    };
+    int roll = pick(rng, 1, 100);
+    for (const auto &kind : kMix)
+        if ((roll -= kind.weight) <= 0)
+            return kind.make(rng, model, serial);
+    return wanEvent(rng);
+}
+
+} // namespace soak
