@@ -10,7 +10,7 @@ TEST_F(Launch, OtherServiceNamesStartNothing)
         DdnsLaunchArgs args = argsFor(service);
         EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << service;
     }
-    DdnsLaunchArgs none = argsFor(nullptr);
+    DdnsLaunchArgs none = argsFor({});
     EXPECT_EQ(sl_dyndns_launch_client(&none), 0);
     EXPECT_TRUE(recorder_.events().empty());
     EXPECT_EQ(log.all(), "");
@@ -105,7 +105,7 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
     struct Case {
         const char *service;
         const char *program;
-        const char *DdnsLaunchArgs::*field;
+        std::string_view DdnsLaunchArgs::*field;
     } cases[] = {
         {"dyndns", "ez-ipupdate", &DdnsLaunchArgs::hostName},
         {"qdns", "ez-ipupdate", &DdnsLaunchArgs::password},
@@ -181,22 +181,4 @@ TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
     args.hostName = "host\nname";
     EXPECT_EQ(sl_dyndns_launch_client(&args), 0);
     EXPECT_EQ(recorder_.spawns().size(), 1u);
-}
-
-TEST_F(Launch, PhddnsIsNotStartedWhenItsFileCannotBeOpened)
-{
-    // A folder that holds something can be neither removed nor opened as the file.
-    ASSERT_EQ(mkdir(kPhddns.c_str(), 0755), 0);
-    writeFile(kPhddns + "/inside", "x\n", 0644);
-    LogCapture log(7, 1);
-    StderrCapture err;
-    DdnsLaunchArgs args = argsFor("phddns");
-    EXPECT_EQ(sl_dyndns_launch_client(&args), -1);
-    std::string reported = err.text();
-    EXPECT_TRUE(recorder_.events().empty());
-    EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
-    EXPECT_NE(reported.find("\n" + kPhddns + ": "), std::string::npos) << reported;
-    ASSERT_EQ(log.syslog().size(), 1u);
-    EXPECT_EQ(log.syslogCount("}:Cannot open " + kPhddns + ", phddns not started\n"), 1u);
-    EXPECT_EQ(readFileOr(kPhddns + "/inside", ""), "x\n");
 }

@@ -98,7 +98,7 @@ TEST(Quote, QuoteInsideValueIsClosedEscapedAndReopened)
 {
     char sCmd[64];
     quote::CommandLine line(sCmd);
-    line.word("it's").raw(" ").word(nullptr);
+    line.word("it's").raw(" ").word({});
     EXPECT_STREQ(line.text(), "'it'\\''s' ''");
 }
 
