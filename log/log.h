@@ -1,5 +1,5 @@
 // The library's four log families. The level is tested before any argument is evaluated, so a
-// statement held back costs one comparison.
+// statement held back costs one comparison. Control bytes the values bring in are shown as \xHH.
 #ifndef VOZIRORUZ_LOG_LOG_H
 #define VOZIRORUZ_LOG_LOG_H
 
@@ -11,6 +11,8 @@
 // Writes one coloured, time-stamped entry to standard output.
 void sl_logToConsole(const char *pcColour, const char *pcWord, const char *pcFormat, ...)
     __attribute__((format(printf, 3, 4)));
+// Writes one entry to the system log with the priority.
+void sl_logToSyslog(int nPriority, const char *pcFormat, ...) __attribute__((format(printf, 2, 3)));
 
 #define SL_LOG_PREFIX "voziroruz{%s, %d}:"
 
@@ -27,7 +29,7 @@ enum { SL_LOG_TO_SYSLOG = 1, SL_LOG_TO_CONSOLE = 2 };
     do {                                                                                                  \
         if (SL_LOG_ON(threshold)) {                                                                       \
             if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                                    \
-                syslog((threshold), SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__);         \
+                sl_logToSyslog((threshold), SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__); \
             if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                                   \
                 sl_logToConsole(colour, word, SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__); \
         }                                                                                                 \
