@@ -117,13 +117,14 @@ void sl_dyndns_get(SlData *pxSlData)
 {
     SL_LOG_INFO("Get function: ops = %d\n", static_cast<int>(pxSlData->ops));
     for (ObjList &obj : framework::objects(pxSlData->objList)) {
-        SL_LOG_DEBUG("ObjName is %s\n", obj.objName);
+        SL_LOG_DEBUG("ObjName is %.256s\n", obj.objName);
         for (ParamList &param : framework::params(&obj)) {
             if (!isModelParameterId(param.paramId))
                 continue;
             // The password is never written to a log, not even a refused one.
             const char *pcShown = param.paramId == model::kClientPasswordId ? "****" : param.paramValue;
-            SL_LOG_ERROR("Invalid parameter request : Parameter Name  %s, Value %s  \n", param.paramName, pcShown);
+            SL_LOG_ERROR("Invalid parameter request : Parameter Name  %.256s, Value %.1024s  \n", param.paramName,
+                         pcShown);
             pxSlData->result = -201;
             return;
         }

@@ -26,8 +26,12 @@ int recordError(char *pcPath, const char *pcParamName, const char *pcParamValue,
     }
 
     // A path with no room for its "." is not recorded rather than cut.
+    if (strnlen(pcPath, OBJ_NAME_LEN) == OBJ_NAME_LEN) {
+        SL_LOG_ERROR("Path [%.40s...] does not fit in %d bytes, not recorded\n", pcPath, OBJ_NAME_LEN);
+        return -1;
+    }
     if (utils_getLastChar(pcPath, '.') == 0 && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
-        SL_LOG_ERROR("String Concatanation :[%s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
+        SL_LOG_ERROR("String Concatanation :[%.256s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
         return -1;
     }
 
@@ -48,7 +52,7 @@ int recordError(char *pcPath, const char *pcParamName, const char *pcParamValue,
 
     ObjList *obj = help_addObjList(gpxErrObj, pcPath, static_cast<uint16_t>(gunSid & 0xFFFFu), 0, OBJ_FLAG_ADDED, 0);
     if (!obj) {
-        SL_LOG_CRITICAL("Error[%d] : Updating objlist failed- Objname [%s]\n", -12, pcPath);
+        SL_LOG_CRITICAL("Error[%d] : Updating objlist failed- Objname [%.256s]\n", -12, pcPath);
         return -12;
     }
     ParamList *param = help_addParamList(obj, pcParamName, 0, pcParamValue, 0);
@@ -65,7 +69,7 @@ int recordError(char *pcPath, const char *pcParamName, const char *pcParamValue,
 extern "C" int utils_updateErrForParam(char *pcPath, const char *pcParamName, const char *pcParamValue, int16_t code)
 {
     int nRet = recordError(pcPath, pcParamName, pcParamValue, code);
-    SL_LOG_DEBUG("Updating Error parameter - Return Value:[%d] pcPath:[%s] pcParamName:[%s] pcParamValue:[%s]\n", nRet,
+    SL_LOG_DEBUG("Updating Error parameter - Return Value:[%d] pcPath:[%.256s] pcParamName:[%s] pcParamValue:[%s]\n", nRet,
                  pcPath, pcParamName, pcParamValue);
     return nRet;
 }

@@ -16,7 +16,7 @@ int findValue(ObjList *list, const char *pcPath, const char *pcParamName, char *
 {
     for (ObjList &obj : framework::objects(list)) {
         if (utils_getLastChar(obj.objName, '.') == 0 && utils_strNcat(obj.objName, ".", OBJ_NAME_LEN) != 0) {
-            SL_LOG_ERROR("String Concatanation :[%s][%s][%d] failed\n", obj.objName, ".", OBJ_NAME_LEN);
+            SL_LOG_ERROR("String Concatanation :[%.256s][%s][%d] failed\n", obj.objName, ".", OBJ_NAME_LEN);
             return -1;
         }
         if (strncmp(obj.objName, pcPath, OBJ_NAME_LEN) != 0)
@@ -36,6 +36,6 @@ int findValue(ObjList *list, const char *pcPath, const char *pcParamName, char *
 extern "C" int utils_getParamValue(ObjList *list, const char *pcPath, const char *pcParamName, char *out)
 {
     int nRet = findValue(list, pcPath, pcParamName, out);
-    SL_LOG_DEBUG("Param Value Returns [%d][%s] \n", nRet, out);
+    SL_LOG_DEBUG("Param Value Returns [%d][%.1024s] \n", nRet, out);
     return nRet;
 }

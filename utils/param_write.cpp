@@ -26,9 +26,11 @@ extern "C" int utils_strNcat(char *dest, const char *src, uint32_t BufSize)
 
 extern "C" int utils_getLastChar(const char *str, char c)
 {
-    if (!str || str[0] == '\0')
+    // Read within an object name's width: a longer text is no path that can end in c.
+    size_t len = str ? strnlen(str, OBJ_NAME_LEN) : 0;
+    if (len == 0 || len == OBJ_NAME_LEN)
         return 0;
-    return str[strlen(str) - 1] == c ? 1 : 0;
+    return str[len - 1] == c ? 1 : 0;
 }
 
 // Everything below logs under the write-back's own name.
@@ -62,8 +64,13 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
         gpxSlData->objList = list;
     }
 
+    // The framework copies the path into a field of 256 bytes: a longer one is refused, not cut.
+    if (strnlen(pcPath, OBJ_NAME_LEN) == OBJ_NAME_LEN) {
+        SL_LOG_ERROR("Path [%.40s...] does not fit in %d bytes, not written\n", pcPath, OBJ_NAME_LEN);
+        return -1;
+    }
     if (utils_getLastChar(pcPath, '.') == 0 && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
-        SL_LOG_ERROR("String Concatanation :[%s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
+        SL_LOG_ERROR("String Concatanation :[%.256s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
         return -1;
     }
 
@@ -72,15 +79,15 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
         if (!param)
             return addParam(obj, pcParamName, paramId, pcParamValue);
         text::copyBounded(param->paramValue, pcParamValue);
-        SL_LOG_DEBUG("Object and Param present in psxldata updating DB pcPath : [%s] pcParamName:[%s] "
-                     "pcParamValue:[%s]\n",
+        SL_LOG_DEBUG("Object and Param present in psxldata updating DB pcPath : [%.256s] pcParamName:[%s] "
+                     "pcParamValue:[%.1024s]\n",
                      pcPath, pcParamName, pcParamValue);
         return 0;
     }
 
     ObjList *obj = help_addObjList(list, pcPath, gpxSlData->sid, 0, objFlags, 0);
     if (!obj) {
-        SL_LOG_CRITICAL("Error[%d] : Updating objlist failed [%s]\n", -1, pcPath);
+        SL_LOG_CRITICAL("Error[%d] : Updating objlist failed [%.256s]\n", -1, pcPath);
         return -1;
     }
     if (objFlags == OBJ_FLAG_DELETE)
@@ -93,9 +100,9 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
 extern "C" int utils_updateParamValueinDB(char *pcPath, const char *pcParamName, int16_t paramId,
                                           const char *pcParamValue, uint32_t objFlags)
 {
-    SL_LOG_DEBUG("Add object to DB : ObjName [%s] Name : [%s] Value : [%s]\n", pcPath, pcParamName, pcParamValue);
+    SL_LOG_DEBUG("Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName, pcParamValue);
     int nRet = writeParam(pcPath, pcParamName, paramId, pcParamValue, objFlags);
-    SL_LOG_INFO("Update Object To DB Success[%d] pcPath : [%s] pcParamName:[%s] pcParamValue:[%s]\n", nRet, pcPath,
+    SL_LOG_INFO("Update Object To DB Success[%d] pcPath : [%.256s] pcParamName:[%s] pcParamValue:[%.1024s]\n", nRet, pcPath,
                 pcParamName, pcParamValue);
     return nRet;
 }

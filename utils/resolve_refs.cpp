@@ -39,7 +39,7 @@ int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
     int nRet = utils_updateParamValueinDB(pxClient->objName, pcParam, id, "", kAddedFlags);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%s]Param [%s] Empty.\n", nRet, pxClient->objName, pcParam);
+        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName, pcParam);
     return nRet;
 }
 
@@ -66,7 +66,7 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     }
     nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, work.sLookup, kAddedFlags);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName, pair.pcNameParam,
+        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName, pair.pcNameParam,
                      work.sLookup);
     return nRet;
 }
@@ -95,12 +95,12 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     for (ObjList &found : framework::objects(answer.get())) {
         const char *pcFoundPath = found.objName;
         if (utils_getLastChar(found.objName, '.') == 0) {
-            snprintf(work.sLookup, sizeof work.sLookup, "%s.", found.objName);
+            snprintf(work.sLookup, sizeof work.sLookup, "%.256s.", found.objName);
             pcFoundPath = work.sLookup;
         }
         nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, kAddedFlags);
         if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Object[%s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName,
+            SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet, pxClient->objName,
                          pair.pcPathParam, found.objName);
             return nRet;
         }

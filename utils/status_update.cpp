@@ -39,7 +39,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
         } else if (strcmp(param.paramName, "LastError") == 0) {
             text::copyBounded(report.sLastError, param.paramValue);
         } else if (strcmp(param.paramName, "Pid") == 0) {
-            SL_LOG_DEBUG("PID Received [%s]\n", param.paramValue);
+            SL_LOG_DEBUG("PID Received [%.1024s]\n", param.paramValue);
             text::copyBounded(report.sPid, param.paramValue);
         }
     }

@@ -47,8 +47,9 @@ bool isEntry(std::string_view listText, std::string_view value)
 
 extern "C" int utils_getBool(const char *value, int32_t *out)
 {
-    // Only the first strlen(value) characters are compared: every prefix of a word counts.
-    size_t n = strlen(value);
+    // Only the first n characters are compared: every prefix of a word counts. A value that fills
+    // its field without a NUL is longer than any word.
+    size_t n = strnlen(value, PARAM_VALUE_LEN);
     if (strncmp(value, "0", n) == 0 || strncasecmp(value, "false", n) == 0) {
         *out = 0;
         return 0;
@@ -57,7 +58,7 @@ extern "C" int utils_getBool(const char *value, int32_t *out)
         *out = 1;
         return 0;
     }
-    SL_LOG_ERROR("Error: Reading Bool Val [%s]\n", value);
+    SL_LOG_ERROR("Error: Reading Bool Val [%.1024s]\n", value);
     return kNotAccepted;
 }
 
@@ -67,15 +68,16 @@ extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t p
     if (!holder)
         return kNotAccepted;
 
+    // A value of 1024 characters or more can equal no piece of a 1023-character copy.
+    std::string_view wanted(value, strnlen(value, PARAM_VALUE_LEN));
+    if (wanted.size() == PARAM_VALUE_LEN)
+        return kNotAccepted;
     char sList[PARAM_VALUE_LEN] = {};
     text::copyBounded(sList, holder->paramValue);
     if (!strstr(sList, value))
         return kNotAccepted;
-
-    // A value of 1024 characters or more can equal no piece of a 1023-character copy.
-    std::string_view wanted(value, strnlen(value, PARAM_VALUE_LEN));
     if (!isEntry(std::string_view(sList), wanted))
         return kNotAccepted;
-    SL_LOG_DEBUG("Found [%s] In Supported List [%s]\n", value, sList);
+    SL_LOG_DEBUG("Found [%.1024s] In Supported List [%s]\n", value, sList);
     return 0;
 }

@@ -25,17 +25,17 @@ int clearClient(char *pcPath)
 {
     int nRet = utils_updateParamValueinDB(pcPath, kIfNameParam, model::kClientXInterfaceId, "", OBJ_FLAG_ADDED);
     if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Interface\n", nRet, pcPath);
+        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].X_QUORVA_COM_Interface\n", nRet, pcPath);
         return nRet;
     }
     nRet = utils_updateParamValueinDB(pcPath, "Interface", model::kClientInterfaceId, "", OBJ_FLAG_ADDED);
     if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Interface\n", nRet, pcPath);
+        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Interface\n", nRet, pcPath);
         return nRet;
     }
     nRet = utils_updateParamValueinDB(pcPath, "Status", model::kClientStatusId, "Error_Misconfigured", OBJ_FLAG_ADDED);
     if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, pcPath);
+        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Status\n", nRet, pcPath);
         return nRet;
     }
     return 0;
