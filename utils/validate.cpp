@@ -23,6 +23,7 @@ constexpr char kNotInServices[] = "Value Should be present in Supported List";
 constexpr char kNotInProtocols[] = "Value Should be present in SupportedList";
 
 constexpr int kNoList = -12;
+constexpr int kNotAccepted = -217;
 constexpr uint32_t kAddedFlags = OBJ_FLAG_ADDED;
 
 int checkBool(ObjList &obj, ParamList &param)
@@ -33,6 +34,16 @@ int checkBool(ObjList &obj, ParamList &param)
         return 0;
     SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
     return utils_recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
+}
+
+// "__st__" is the daemon's own marker for a query by path, so it can be no Name: sent as the
+// value of a query by Name it would be read as that marker.
+int refuseQueryMarker(ObjList &obj, ParamList &param)
+{
+    if (text::field(param.paramValue) != GET_BY_PATH_MARK)
+        return 0;
+    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", kNotAccepted);
+    return utils_recordCheckFailure(obj.objName, param.paramName, kInvalidValue, kNotAccepted);
 }
 
 // Collects the references and checks Enable. Of both parameters of a pair the path wins, in
@@ -50,6 +61,8 @@ int clientPass(ObjList &obj, ClientRefs &refs)
             text::copyBounded(refs.serverRef, param.paramValue);
             break;
         case model::kClientXServerId:
+            if (int nRet = refuseQueryMarker(obj, param))
+                return nRet;
             refs.hasXServer = 1;
             if (!refs.hasServer)
                 text::copyBounded(refs.serverRef, param.paramValue);
@@ -59,6 +72,8 @@ int clientPass(ObjList &obj, ClientRefs &refs)
             text::copyBounded(refs.ifaceRef, param.paramValue);
             break;
         case model::kClientXInterfaceId:
+            if (int nRet = refuseQueryMarker(obj, param))
+                return nRet;
             refs.hasXInterface = 1;
             if (!refs.hasInterface)
                 text::copyBounded(refs.ifaceRef, param.paramValue);
@@ -114,7 +129,7 @@ int hostnameCheck(ObjList &obj)
 // Clears, in the request, the server references of every stored client that names o exactly.
 int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
-    SL_LOG_INFO("Object is Set to delete [%s].", o.objName);
+    SL_LOG_INFO("Object is Set to delete [%.256s].", o.objName);
     memset(work.block, 0, sizeof work.block);
     utils::ListOwner clients(HELP_CREATE_OBJ());
     if (!clients) {
@@ -130,24 +145,24 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
         for (ParamList &param : framework::params(&client)) {
             if (param.paramId != model::kClientServerId)
                 continue;
-            SL_LOG_DEBUG("param : [%s] obj [%s]", param.paramValue, o.objName);
-            if (strncmp(param.paramValue, o.objName, PARAM_VALUE_LEN) != 0)
+            SL_LOG_DEBUG("param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
+            if (text::field(param.paramValue) != text::field(o.objName))
                 continue;
             int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", model::kClientXServerId, "",
                                                   kAddedFlags);
             if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Server\n", nRet, client.objName);
+                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].X_QUORVA_COM_Server\n", nRet, client.objName);
                 return nRet;
             }
             nRet = utils_updateParamValueinDB(client.objName, "Server", model::kClientServerId, "", kAddedFlags);
             if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Server\n", nRet, client.objName);
+                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Server\n", nRet, client.objName);
                 return nRet;
             }
             nRet = utils_updateParamValueinDB(client.objName, "Status", model::kClientStatusId, "Error_Misconfigured",
                                               kAddedFlags);
             if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, client.objName);
+                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Status\n", nRet, client.objName);
                 return nRet;
             }
         }
@@ -194,9 +209,13 @@ extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
         return -1;
     }
     ValidationScratch work{};
-    // An absent object list walks as empty: nothing to check, nothing written.
+    // Only the objects the request came with: the clients a Server deletion's clean-up appends to
+    // the list were not sent by the user and are not validated. An absent list walks as empty.
+    size_t count = framework::objects(pxRequest->objList).size();
     for (ObjList &obj : framework::objects(pxRequest->objList)) {
-        SL_LOG_DEBUG("ObjName is %s\n", obj.objName);
+        if (count-- == 0)
+            break;
+        SL_LOG_DEBUG("ObjName is %.256s\n", obj.objName);
         if (int nRet = validateObject(obj, pxStored, work))
             return nRet;
     }

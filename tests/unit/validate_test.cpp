@@ -2,6 +2,7 @@
 // the end of the walk at the first failure, and the clean-up after a deleted server.
 #include <string>
 
+#include "support/write_backs.h"
 #include "validate_fixture.h"
 
 using namespace testsupport;
@@ -286,5 +287,49 @@ TEST_F(ValidateTest, CleanUpWriteFailuresEndTheValidation)
         EXPECT_EQ(log.syslogCount(c.logged), 1u);
         EXPECT_EQ(gpxErrObj, nullptr);
         EXPECT_EQ(findObject(local.request.objList, kClient2), nullptr); // the scan stopped at Client.1
+    }
+}
+
+TEST_F(ValidateTest, ObjectsTheCleanUpAppendsAreNotWalked)
+{
+    ObjListBuilder request;
+    request.object(kServer1, 20, OBJ_FLAG_DELETE);
+    LogCapture log;
+    ASSERT_EQ(validate(request), 0);
+    EXPECT_EQ(objectNames(requestList()), (std::vector<std::string>{kServer1, kClient1, kClient2}));
+    EXPECT_EQ(log.syslogCount("}:ObjName is "), 1u);
+    EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Server.1.\n"), 1u);
+}
+
+TEST_F(ValidateTest, TheDaemonsQueryMarkerIsNoName)
+{
+    struct Case {
+        const char *name;
+        int16_t id;
+        const char *value;
+        int result;
+        size_t queries;
+    } cases[] = {
+        {"X_QUORVA_COM_Server", 100, "__st__", -217, 0},
+        {"X_QUORVA_COM_Interface", 101, "__st__", -217, 0},
+        // Only the marker itself: a Name that merely holds it is looked up like any other.
+        {"X_QUORVA_COM_Interface", 101, "__st__0", -1, 1},
+        {"X_QUORVA_COM_Server", 100, " __st__", -1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        RequestScope local(SL_OP_MODIFY, 9);
+        LogCapture log;
+        ObjListBuilder request;
+        request.object(kClient1, 5).param(c.name, c.id, c.value);
+        local.request.objList = request.release();
+        const size_t queriesBefore = queryCount();
+        EXPECT_EQ(utils_validateRequest(&local.request, stored()), c.result);
+        EXPECT_EQ(queryCount() - queriesBefore, c.queries);
+        if (c.result == -217) {
+            EXPECT_EQ(writeBacks(gpxErrObj),
+                      (std::vector<std::string>{writeBack(kClient1, c.name, "Invalid Parameter value", -217)}));
+            EXPECT_EQ(log.syslogCount("}:Error[-217]:Invalid Parameter value\n"), 1u);
+        }
     }
 }
