@@ -1,4 +1,5 @@
-// Client launch through the real /bin/sh and the recording stand-ins of the update programs.
+// Client launch through the real shells and the recording stand-ins of the update programs.
+#include "support/shells.h"
 #include "unit/launch_fixture.h"
 
 using namespace testsupport;
@@ -52,23 +53,31 @@ TEST_F(LaunchReal, EveryValueArrivesAsOneUnchangedArgument)
     };
     size_t expected = 0;
     std::vector<Args> want;
-    for (const std::string &v : values) {
-        const char *s = v.c_str();
-        DdnsLaunchArgs dyndns = argsFor("dyndns");
-        dyndns.hostName = dyndns.userName = dyndns.password = dyndns.ifName = dyndns.hostObjName = s;
-        ASSERT_EQ(sl_dyndns_launch_client(&dyndns), 0) << v;
-        want.push_back(ezIpupdateArgs(dyndns));
-        DdnsLaunchArgs noip = argsFor("noip");
-        noip.userName = noip.password = noip.ifName = s;
-        ASSERT_EQ(sl_dyndns_launch_client(&noip), 0) << v;
-        want.push_back(Args{"-C", "-c", kNoip, "-u", v, "-p", v, "-I", v, "-U", "5"});
-        want.push_back(Args{"-c", kNoip});
-        expected += 3;
+    std::vector<std::string> shown;
+    for (const Shell &shell : gatewayShells()) {
+        ASSERT_EQ(shellMissing(shell), "");
+        setenv("SCAPI_SHELL", shell.program, 1);
+        for (const std::string &v : values) {
+            const char *s = v.c_str();
+            DdnsLaunchArgs dyndns = argsFor("dyndns");
+            dyndns.hostName = dyndns.userName = dyndns.password = dyndns.ifName = dyndns.hostObjName = s;
+            ASSERT_EQ(sl_dyndns_launch_client(&dyndns), 0) << shell.name << ": " << v;
+            want.push_back(ezIpupdateArgs(dyndns));
+            DdnsLaunchArgs noip = argsFor("noip");
+            noip.userName = noip.password = noip.ifName = s;
+            ASSERT_EQ(sl_dyndns_launch_client(&noip), 0) << shell.name << ": " << v;
+            want.push_back(Args{"-C", "-c", kNoip, "-u", v, "-p", v, "-I", v, "-U", "5"});
+            want.push_back(Args{"-c", kNoip});
+            for (int i = 0; i < 3; ++i)
+                shown.push_back(std::string(shell.name) + ", value [" + v + "]");
+            expected += 3;
+        }
     }
+    unsetenv("SCAPI_SHELL");
     std::vector<ClientRecord> records = run_.records(expected);
     ASSERT_EQ(records.size(), expected);
     for (size_t i = 0; i < expected; ++i)
-        EXPECT_EQ(records[i].args, want[i]) << "start " << i + 1 << " of value [" << values[i / 3] << "]";
+        EXPECT_EQ(records[i].args, want[i]) << "start " << i + 1 << " with " << shown[i];
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a value ran as a command";
 }
 
@@ -81,9 +90,13 @@ TEST_F(LaunchReal, PhddnsFileHasSixLinesAndOnlyItsOwnerMayReadIt)
     args.userName = "us er";
     args.password = "p'w $(x) \\";
     args.ifName = "ppp0";
+    LogCapture log(7, 1);
     int result = sl_dyndns_launch_client(&args);
     umask(savedMask);
     ASSERT_EQ(result, 0);
+    EXPECT_EQ(log.syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 1u);
+    EXPECT_EQ(log.syslogCount("}:Removed " + kPhddns), 1u);
+    EXPECT_EQ(log.syslog()[0].text.substr(log.syslog()[0].text.find("}:")), "}:Removed " + kPhddns);
     std::vector<ClientRecord> records = run_.records(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].conf, phddnsFile("us er", "p'w $(x) \\", "ppp0"));
