@@ -10,6 +10,7 @@
 #include "sl/client_files.h"
 #include "sl/phddns_conf.h"
 #include "sl/quote.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 
 #undef SL_LOG_FUNCTION
@@ -25,7 +26,7 @@ int refuseTooLong(const ClientProgram &program)
 {
     SL_LOG_ERROR("Command line of %s does not fit in %d bytes, not started\n", program.name,
                  static_cast<int>(DDNS_CMD_LEN));
-    return -1;
+    return codes::kFailed;
 }
 
 int spawn(const ClientProgram &program, const char *pcCmd)
@@ -33,7 +34,7 @@ int spawn(const ClientProgram &program, const char *pcCmd)
     int nChildStatus = 0;
     int nRet = scapi_spawn(pcCmd, 0, &nChildStatus);
     if (nRet == 0)
-        return 0;
+        return codes::kOk;
     if (nChildStatus != 0)
         SL_LOG_ERROR("%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord, nRet,
                      nChildStatus);
@@ -63,7 +64,7 @@ int startPhddns(const ClientProgram &program, const DdnsLaunchArgs &args)
     // A line break would add lines of its own to the file.
     if (!phddns::valuesFit(args.userName, args.password, args.ifName)) {
         SL_LOG_ERROR("A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
-        return -1;
+        return codes::kFailed;
     }
     char sCmd[DDNS_CMD_LEN];
     quote::CommandLine line(sCmd);
@@ -72,7 +73,7 @@ int startPhddns(const ClientProgram &program, const DdnsLaunchArgs &args)
         return refuseTooLong(program);
 
     if (phddns::writeConf(args.userName, args.password, args.ifName) != 0)
-        return -1;
+        return codes::kFailed;
     return spawn(program, line.text());
 }
 
@@ -126,12 +127,10 @@ const ClientProgram *programFor(std::string_view serviceName)
     return nullptr;
 }
 
-} // namespace launch
-
-int sl_dyndns_launch_client(const DdnsLaunchArgs *pxArgs)
+int start(const DdnsLaunchArgs &args)
 {
-    if (!pxArgs)
-        return -1;
-    const launch::ClientProgram *program = launch::programFor(pxArgs->serviceName);
-    return program ? program->start(*program, *pxArgs) : 0;
+    const ClientProgram *program = programFor(args.serviceName);
+    return program ? program->start(*program, args) : codes::kOk;
 }
+
+} // namespace launch

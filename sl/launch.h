@@ -39,11 +39,12 @@ struct ClientProgram {
 // The program a service name selects (compared exactly, in a fixed order), or null for none.
 const ClientProgram *programFor(std::string_view serviceName);
 
-} // namespace launch
-
 // Starts ez-ipupdate ("dyndns", "qdns"), noip2 ("noip") or phddns ("phddns"). 0 when started or when
 // the service names no program; the nonzero result of the spawn; -1 when the start is refused (line
-// too long, phddns file values with line breaks, phddns file not written).
-int sl_dyndns_launch_client(const DdnsLaunchArgs *pxArgs);
+// too long, phddns file values with line breaks, phddns file not written). A step of the respawn
+// cycle: its lines log under "sl_dyndns_respawn_daemon".
+int start(const DdnsLaunchArgs &args);
+
+} // namespace launch
 
 #endif

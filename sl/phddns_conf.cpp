@@ -14,6 +14,7 @@
 
 #include "log/log.h"
 #include "sl/client_files.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 
 #undef SL_LOG_FUNCTION
@@ -50,30 +51,30 @@ int finalPath(Path &out)
 {
     struct stat link;
     if (lstat(kPhddnsConfPath, &link) != 0 || !S_ISLNK(link.st_mode))
-        return joinPath(out, kPhddnsConfPath) ? 0 : -1;
+        return joinPath(out, kPhddnsConfPath) ? codes::kOk : codes::kFailed;
     if (link.st_uid != 0 && link.st_uid != geteuid()) {
         SL_LOG_ERROR("%s is a link owned by another user, phddns not started\n", kPhddnsConfPath);
-        return -1;
+        return codes::kFailed;
     }
     Path target;
     ssize_t n = readlink(kPhddnsConfPath, target, sizeof target - 1);
     if (n < 0 || static_cast<size_t>(n) >= sizeof target - 1) {
         perror(kPhddnsConfPath);
         SL_LOG_ERROR("Cannot read the link %s, phddns not started\n", kPhddnsConfPath);
-        return -1;
+        return codes::kFailed;
     }
     target[n] = '\0';
     if (target[0] == '/')
-        return joinPath(out, target) ? 0 : -1;
+        return joinPath(out, target) ? codes::kOk : codes::kFailed;
     // A relative target lies beside the link.
     Path folder;
     if (!joinPath(folder, kPhddnsConfPath))
-        return -1;
+        return codes::kFailed;
     char *slash = strrchr(folder, '/');
     if (!slash)
-        return joinPath(out, target) ? 0 : -1;
+        return joinPath(out, target) ? codes::kOk : codes::kFailed;
     slash[1] = '\0';
-    return joinPath(out, folder, target) ? 0 : -1;
+    return joinPath(out, folder, target) ? codes::kOk : codes::kFailed;
 }
 
 // A new file beside path, made exclusively: never one that was there before, never through a link.
@@ -120,7 +121,7 @@ int writeConf(std::string_view userName, std::string_view password, std::string_
 
     Path sFinal;
     if (finalPath(sFinal) != 0)
-        return -1;
+        return codes::kFailed;
     Path sTemp;
     int fd = createBeside(sFinal, sTemp);
     // The umask may have taken bits away: the file is its owner's to read and write, nobody else's.
@@ -132,7 +133,7 @@ int writeConf(std::string_view userName, std::string_view password, std::string_
             unlink(sTemp);
         }
         SL_LOG_ERROR("Cannot open %s, phddns not started\n", sFinal);
-        return -1;
+        return codes::kFailed;
     }
     bool written = writeLines(file, userName, password, ifName);
     // A short file would leave phddns without its account; fclose also reports a failed flush.
@@ -141,15 +142,15 @@ int writeConf(std::string_view userName, std::string_view password, std::string_
     if (!written) {
         unlink(sTemp);
         SL_LOG_ERROR("Writing %s failed, phddns not started\n", sFinal);
-        return -1;
+        return codes::kFailed;
     }
     if (rename(sTemp, sFinal) != 0) {
         perror(sFinal);
         unlink(sTemp);
         SL_LOG_ERROR("Cannot replace %s, phddns not started\n", sFinal);
-        return -1;
+        return codes::kFailed;
     }
-    return 0;
+    return codes::kOk;
 }
 
 } // namespace phddns

@@ -14,18 +14,20 @@
 #include "sl/launch.h"
 #include "sl/respawn_values.h"
 #include "sl/sl_dyndns.h"
+#include "utils/db_query.h"
 #include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
+#include "utils/write_rows.h"
 
 #undef SL_LOG_FUNCTION
 #define SL_LOG_FUNCTION "sl_dyndns_respawn_daemon"
 
+namespace respawn {
 namespace {
-
-using namespace respawn;
 
 constexpr const char kSubtree[] = "Device.DynamicDNS.";
 
@@ -98,13 +100,10 @@ bool takesTheNotifiedAddress(const Cycle &cycle, const ClientValues &client)
 
 int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
 {
-    int nRet = utils_updateParamValueinDB(obj.objName, "Status", id, pcValue, OBJ_FLAG_ADDED);
-    if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Status\n", nRet, obj.objName);
-    return nRet;
+    return writerows::write(SL_LOG_FUNCTION, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
 }
 
-int start(Cycle &cycle, const ClientValues &client, const ServerValues &server, const HostnameValues &host)
+int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &server, const HostnameValues &host)
 {
     // Once per notification: stopping before every start would end the programs just started.
     if ((cycle.ops & SL_OP_NOTIFY) && !cycle.stopped) {
@@ -128,7 +127,7 @@ int start(Cycle &cycle, const ClientValues &client, const ServerValues &server, 
     args.checkInterval = server.checkInterval;
     // A restart is not behind the notified address: it starts as init does.
     args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
-    if (sl_dyndns_launch_client(&args) == 0)
+    if (launch::start(args) == 0)
         return 0;
     // A start that failed refuses nothing: the change is committed, so the database holds what
     // runs, and the two statuses tell which start did not.
@@ -152,7 +151,7 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
             return e;
         int nRet = 0;
         if (host.enabled)
-            nRet = start(cycle, client, server, host);
+            nRet = startHostname(cycle, client, server, host);
         else if (cycle.pass == Pass::Walk)
             nRet = writeStatus(obj, model::kHostnameStatusId, "Disabled");
         if (nRet != 0)
@@ -214,13 +213,10 @@ int handleClient(Cycle &cycle, ObjList &obj)
             SL_LOG_DEBUG("Wan Down Received for the interface.\n");
             return 0;
         }
-        int nRet = utils_updateParamValueinDB(obj.objName, "X_QUORVA_COM_IpAddr", model::kClientXIpAddrId,
-                                              cycle.sNotifyIpAddr, OBJ_FLAG_ADDED);
-        if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Updating X_QUORVA_COM_IpAddr of Object[%.256s].X_QUORVA_COM_IpAddr\n", nRet,
-                         obj.objName);
+        if (int nRet = writerows::write(SL_LOG_FUNCTION, obj.objName,
+                                        {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
+                                          "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}}))
             return nRet;
-        }
     }
     return walkServers(cycle, client);
 }
@@ -246,18 +242,18 @@ int restartStopped(Cycle &cycle)
 
 } // namespace
 
-int sl_dyndns_respawn_daemon(SlData *pxRequest)
+int cycle(SlData *pxRequest)
 {
+    // The cycle's own line: the list it cannot make is the configuration, not a query's answer.
     utils::ListOwner list(HELP_CREATE_OBJ());
     if (!list) {
         SL_LOG_CRITICAL("Memory allocation failure during Object creation.\n");
-        return -1;
+        return codes::kFailed;
     }
-    char block[GET_BLOCK_LEN];
-    memset(block, 0, sizeof block);
-    if (pxSlToCall->getObjList(list.get(), block, kSubtree, GET_OPT_SUBTREE, nullptr) != 0) {
+    dbquery::Block block;
+    if (dbquery::subtree(list.get(), block, kSubtree) != 0) {
         SL_LOG_ERROR("Servd Get Value [%s] Failed.", kSubtree);
-        return -1;
+        return codes::kFailed;
     }
 
     Cycle cycle{};
@@ -285,5 +281,7 @@ int sl_dyndns_respawn_daemon(SlData *pxRequest)
             return nRet;
     }
     // A notification that stopped nothing has nothing to restart.
-    return cycle.stopped ? restartStopped(cycle) : 0;
+    return cycle.stopped ? restartStopped(cycle) : codes::kOk;
 }
+
+} // namespace respawn

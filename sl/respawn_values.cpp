@@ -43,7 +43,7 @@ int32_t decimalOf(std::string_view text)
 int failEnable(ObjList &owner, ParamList &param, int e)
 {
     SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", e);
-    return utils_recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
+    return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 
 int readEnable(ObjList &owner, ParamList &param, bool &enabled)

@@ -11,7 +11,7 @@ static inline ObjList *HELP_CREATE_OBJ()
 {
     ObjList *head = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), "help_objlist", __LINE__));
     if (!head) {
-        SL_LOG_CRITICAL(" malloc failed\n");
+        SL_LOG_CRITICAL_AS("HELP_CREATE_OBJ", " malloc failed\n");
         return nullptr;
     }
     head->link.next = &head->link;

@@ -7,11 +7,12 @@
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
-#include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
+#include "utils/write_rows.h"
 
 #undef SL_LOG_FUNCTION
 #define SL_LOG_FUNCTION "utils_validateRequest"
@@ -22,9 +23,6 @@ constexpr char kInvalidValue[] = "Invalid Parameter value";
 constexpr char kNotInServices[] = "Value Should be present in Supported List";
 constexpr char kNotInProtocols[] = "Value Should be present in SupportedList";
 
-constexpr int kNoList = -12;
-constexpr int kNotAccepted = -217;
-constexpr uint32_t kAddedFlags = OBJ_FLAG_ADDED;
 
 int checkBool(ObjList &obj, ParamList &param)
 {
@@ -33,7 +31,7 @@ int checkBool(ObjList &obj, ParamList &param)
     if (nRet == 0)
         return 0;
     SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
-    return utils_recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
+    return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
 }
 
 // "__st__" is the daemon's own marker for a query by path, so it can be no Name: sent as the
@@ -42,8 +40,8 @@ int refuseQueryMarker(ObjList &obj, ParamList &param)
 {
     if (text::field(param.paramValue) != GET_BY_PATH_MARK)
         return 0;
-    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", kNotAccepted);
-    return utils_recordCheckFailure(obj.objName, param.paramName, kInvalidValue, kNotAccepted);
+    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", codes::kNotAccepted);
+    return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, codes::kNotAccepted);
 }
 
 // Collects the references and checks Enable. Of both parameters of a pair the path wins, in
@@ -95,7 +93,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
                                                param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in Supported List\n", nRet);
-                return utils_recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
+                return utils::recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
             }
             break;
         case model::kProtocolId:
@@ -103,7 +101,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
                                                param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in SupportedList\n", nRet);
-                return utils_recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
+                return utils::recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
             }
             break;
         case model::kServerEnableId:
@@ -130,12 +128,9 @@ int hostnameCheck(ObjList &obj)
 int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
     SL_LOG_INFO("Object is Set to delete [%.256s].", o.objName);
-    memset(work.block, 0, sizeof work.block);
-    utils::ListOwner clients(HELP_CREATE_OBJ());
-    if (!clients) {
-        SL_LOG_CRITICAL("Creating Object List failed\n");
-        return kNoList;
-    }
+    utils::ListOwner clients(dbquery::newList(SL_LOG_FUNCTION));
+    if (!clients)
+        return codes::kNoList;
     // Whatever the answer, the list is scanned: a failed query leaves it empty.
     (void)dbquery::byParam(clients.get(), work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
 
@@ -148,23 +143,13 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
             SL_LOG_DEBUG("param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
             if (text::field(param.paramValue) != text::field(o.objName))
                 continue;
-            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", model::kClientXServerId, "",
-                                                  kAddedFlags);
-            if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].X_QUORVA_COM_Server\n", nRet, client.objName);
+            int nRet = writerows::write(
+                SL_LOG_FUNCTION, client.objName,
+                {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
+                 {"Server", model::kClientServerId, "", "Status", "Server"},
+                 {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+            if (nRet != 0)
                 return nRet;
-            }
-            nRet = utils_updateParamValueinDB(client.objName, "Server", model::kClientServerId, "", kAddedFlags);
-            if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Server\n", nRet, client.objName);
-                return nRet;
-            }
-            nRet = utils_updateParamValueinDB(client.objName, "Status", model::kClientStatusId, "Error_Misconfigured",
-                                              kAddedFlags);
-            if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%.256s].Status\n", nRet, client.objName);
-                return nRet;
-            }
         }
     }
     return 0;
@@ -185,7 +170,7 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
         if (markedForDeletion(obj))
             if (int nRet = clearServerReferences(obj, work))
                 return nRet;
-        return utils_resolveClientRefs(&obj, work);
+        return utils::resolveClientRefs(&obj, work);
     }
     case model::kServerOid:
         if (markedForDeletion(obj))
@@ -203,10 +188,10 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
 extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
 {
     if (!pxRequest)
-        return 0;
+        return codes::kOk;
     if (!pxStored) {
-        SL_LOG_CRITICAL("Error[%d] : Request from Db return empty list.\n\n", -1);
-        return -1;
+        SL_LOG_CRITICAL("Error[%d] : Request from Db return empty list.\n\n", codes::kFailed);
+        return codes::kFailed;
     }
     ValidationScratch work{};
     // Only the objects the request came with: the clients a Server deletion's clean-up appends to

@@ -7,12 +7,11 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
 namespace {
-
-constexpr int kNotAccepted = -217;
 
 // The parameter that holds the supported list: the first with paramId in an object with oid.
 const ParamList *supportedListOf(ObjList *list, int16_t oid, int16_t paramId)
@@ -59,25 +58,25 @@ extern "C" int utils_getBool(const char *value, int32_t *out)
         return 0;
     }
     SL_LOG_ERROR("Error: Reading Bool Val [%.1024s]\n", value);
-    return kNotAccepted;
+    return codes::kNotAccepted;
 }
 
 extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t paramId, const char *value)
 {
     const ParamList *holder = supportedListOf(list, oid, paramId);
     if (!holder)
-        return kNotAccepted;
+        return codes::kNotAccepted;
 
     // A value of 1024 characters or more can equal no piece of a 1023-character copy.
     std::string_view wanted(value, strnlen(value, PARAM_VALUE_LEN));
     if (wanted.size() == PARAM_VALUE_LEN)
-        return kNotAccepted;
+        return codes::kNotAccepted;
     char sList[PARAM_VALUE_LEN] = {};
     text::copyBounded(sList, holder->paramValue);
     if (!strstr(sList, value))
-        return kNotAccepted;
+        return codes::kNotAccepted;
     if (!isEntry(std::string_view(sList), wanted))
-        return kNotAccepted;
+        return codes::kNotAccepted;
     SL_LOG_DEBUG("Found [%.1024s] In Supported List [%s]\n", value, sList);
     return 0;
 }

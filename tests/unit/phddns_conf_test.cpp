@@ -118,7 +118,7 @@ TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
     LogCapture log(7, 1);
     StderrCapture err;
     DdnsLaunchArgs args = argsFor("phddns");
-    EXPECT_EQ(sl_dyndns_launch_client(&args), -1);
+    EXPECT_EQ(launch::start(args), -1);
     std::string reported = err.text();
     EXPECT_TRUE(recorder_.events().empty());
     EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
