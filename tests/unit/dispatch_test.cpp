@@ -70,6 +70,7 @@ TEST_F(Dispatch, OnlyTheFirstSetBitInPriorityOrderRuns)
     const char *all[] = {"}:Init function", "}:Modify function", "}:Notify function", "}:Get function", "}:UnInit function",
                          "}:Log Level"};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.runs);
         LogCapture log(7, 3);
         SlData data = request(c.ops);
         sl_dyndns_handler(&daemon.table, &data);
@@ -157,6 +158,7 @@ TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
         {{100}, {}, -201, 0},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         ObjListBuilder list;
         list.object("Device.DynamicDNS.Client.1.", 5);
         for (int16_t id : c.firstObject)

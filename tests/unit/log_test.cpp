@@ -45,6 +45,7 @@ TEST(Log, LevelAndTypeDecideWhatReachesWhichSink)
         {1, 3, {}, 0},           {6, 1, {2, 3, 6}, 0},    {2, 3, {2}, 1},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         LogCapture log(c.level, c.type);
         emitAll();
         std::vector<int> priorities;
@@ -104,6 +105,7 @@ TEST(Log, ConsoleEntryHasColourTimeWordMessageAndReset)
         {[] { SL_LOG_DEBUG("m\n"); }, "\033[0m", "DEBUG"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         LogCapture log(7, 2);
         c.emit();
         std::string out = log.console();

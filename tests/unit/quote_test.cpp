@@ -102,6 +102,7 @@ TEST(Quote, NumbersAreDecimal)
     } cases[] = {
         {0, "0"}, {5, "5"}, {120, "120"}, {-30, "-30"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         char sCmd[32];
         quote::CommandLine line(sCmd);
         line.number(c.value);
@@ -126,6 +127,7 @@ TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
         {"0123456", "a'b", true, "0123456'a'\\''b'"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         struct {
             char buf[16];
             char guard[16];

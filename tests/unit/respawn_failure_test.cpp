@@ -34,6 +34,7 @@ TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
         {"second hostname", [this](servd::ModelStore &) { addHostname(kC1H2, "b", "yes"); }, kC1H2, {kStartC1H1}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         for (uint32_t ops : {SL_OP_INIT, SL_OP_MODIFY}) {
             model() = servd::ModelStore();
             model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");

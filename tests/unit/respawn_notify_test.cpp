@@ -8,8 +8,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr const char *kC3 = "Device.DynamicDNS.Client.3.";
-constexpr const char *kC3H1 = "Device.DynamicDNS.Client.3.Hostname.1.";
 
 class RespawnNotify : public RespawnTest {
 protected:
@@ -50,6 +48,7 @@ TEST_F(RespawnNotify, OtherInterfaceOrSameAddressChangesNothing)
          {matchLine(0, "10.0.0.9", "10.0.0.1"), matchLine(0, "10.0.0.9", "")}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         log->clear();
         recorder.clear();
         NotifyList notify;
