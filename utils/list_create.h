@@ -4,6 +4,7 @@
 #define VOZIRORUZ_UTILS_LIST_CREATE_H
 
 #include "framework/help_objlist.h"
+#include "framework/list_walk.h"
 #include "log/log.h"
 
 // A new, empty list head (its chain node points at itself), or null after logging the failure.
@@ -14,8 +15,7 @@ static inline ObjList *HELP_CREATE_OBJ()
         SL_LOG_CRITICAL_AS("HELP_CREATE_OBJ", " malloc failed\n");
         return nullptr;
     }
-    head->link.next = &head->link;
-    head->link.prev = &head->link;
+    framework::initHead(head->link);
     return head;
 }
 

@@ -54,23 +54,6 @@ void release(void *block)
     --gLiveBlocks;
 }
 
-void initChain(ListLink *head)
-{
-    head->next = head;
-    head->prev = head;
-}
-
-// Links node in front of head, i.e. at the end of the chain.
-void linkAtEnd(ListLink *head, ListLink *node)
-{
-    if (!head->next)
-        initChain(head);
-    node->prev = head->prev;
-    node->next = head;
-    head->prev->next = node;
-    head->prev = node;
-}
-
 void copyText(char *dst, const char *src, size_t n)
 {
     strncpy(dst, src ? src : "", n);
@@ -113,8 +96,8 @@ ObjList *appendObject(ObjList *list, const char *path, uint16_t sid, uint16_t oi
     obj->sid = sid;
     obj->oid = oid;
     obj->objFlags = flags;
-    initChain(&obj->params.link);
-    linkAtEnd(&list->link, &obj->link);
+    framework::initHead(obj->params.link);
+    framework::linkAtEnd(list->link, obj->link);
     return obj;
 }
 
@@ -126,21 +109,10 @@ ParamList *appendParam(ObjList *obj, const char *name, const char *value, int16_
     copyText(param->paramName, name, sizeof param->paramName);
     copyText(param->paramValue, value, sizeof param->paramValue);
     param->paramId = id;
-    linkAtEnd(&obj->params.link, &param->link);
+    framework::linkAtEnd(obj->params.link, param->link);
     return param;
 }
 
-void freeParams(ObjList *obj)
-{
-    ListLink *head = &obj->params.link;
-    if (!head->next)
-        return;
-    for (ListLink *node = head->next; node != head;) {
-        ListLink *next = node->next;
-        release(framework::recordOf<ParamList>(node));
-        node = next;
-    }
-}
 
 } // namespace
 
@@ -176,16 +148,10 @@ KIV_EXPORT int help_delObj(ObjList *list, uint32_t scope, uint32_t depth)
     ++gCalls[KIV_CALL_DEL_OBJ].calls;
     if (!list)
         return -1;
-    ListLink *head = &list->link;
-    if (head->next) {
-        for (ListLink *node = head->next; node != head;) {
-            ListLink *next = node->next;
-            ObjList *obj = framework::recordOf<ObjList>(node);
-            freeParams(obj);
-            release(obj);
-            node = next;
-        }
-    }
+    framework::forEachFreeing<ObjList>(&list->link, [](ObjList *obj) {
+        framework::forEachFreeing<ParamList>(&obj->params.link, [](ParamList *param) { release(param); });
+        release(obj);
+    });
     release(list);
     return 0;
 }

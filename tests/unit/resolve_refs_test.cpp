@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "query_args.h"
 #include "utils/client_refs.h"
 #include "validate_fixture.h"
 
@@ -100,10 +101,9 @@ int dottedAnswer(ObjList *list, void *block, const char *path, uint32_t option, 
 {
     va_list args;
     va_start(args, option);
-    const char *name = va_arg(args, const char *);
-    const char *value = va_arg(args, const char *);
+    const servd::QueryArgs q = servd::readQueryArgs(option, args);
     va_end(args);
-    int rc = gDottedInner->getObjList(list, block, path, option, name, value, static_cast<const char *>(nullptr));
+    int rc = gDottedInner->getObjList(list, block, path, option, q.name, q.value, static_cast<const char *>(nullptr));
     for (ObjList &obj : framework::objects(list))
         if (utils_getLastChar(obj.objName, '.') == 0)
             utils_strNcat(obj.objName, ".", OBJ_NAME_LEN);
