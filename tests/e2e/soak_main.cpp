@@ -260,7 +260,7 @@ bool Soak::check(const Op &op, const servd::Reply &reply)
         if (op.apply)
             op.apply(picture_);
         if (op.cycle)
-            running_ = Model::after(picture_.starts(op.interface, op.address), !op.interface.empty(), running_);
+            running_ = picture_.after(picture_.starts(op.interface, op.address), !op.interface.empty(), running_);
     }
     // What committed reads back; what was refused left everything as it was.
     for (const std::string &path : op.readBack)
@@ -345,7 +345,7 @@ int Soak::run()
     current_ = "init";
     if (!start())
         return finish(false);
-    running_ = Model::after(picture_.starts(), false, Running());
+    running_ = picture_.after(picture_.starts(), false, Running());
     if (std::string why = awaitRunning(); !why.empty())
         return finish(fail(why));
 

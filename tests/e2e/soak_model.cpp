@@ -169,12 +169,12 @@ std::vector<std::string> Model::starts(const std::string &notifiedInterface, con
     return started;
 }
 
-Running Model::after(const std::vector<std::string> &starts, bool notification, const Running &before)
+Running Model::after(const std::vector<std::string> &walked, bool notification, const Running &before)
 {
-    if (notification && starts.empty())
+    if (notification && walked.empty())
         return before;
     Running now;
-    for (const std::string &start : starts) {
+    for (const std::string &start : notification ? starts() : walked) {
         if (start == "phddns")
             ++now.phddns;
         else if (start.rfind("ez-ipupdate ", 0) == 0)

@@ -64,14 +64,16 @@ public:
     std::map<std::string, std::map<std::string, std::string>> expected() const;
     std::vector<std::string> absent() const;
 
-    // The programs a cycle starts, in order: "ez-ipupdate <hostname path>", "phddns", "noip2".
-    // Without an interface it is init or a modify; with one a WAN notification for that interface
-    // and address, which also takes the address into the clients it restarts (and those it only
-    // updates).
+    // The programs the walk of a cycle starts, in order: "ez-ipupdate <hostname path>", "phddns",
+    // "noip2". Without an interface it is init or a modify; with one a WAN notification for that
+    // interface and address, which walks only the clients on it with another address, and takes
+    // the address into them.
     std::vector<std::string> starts(const std::string &notifiedInterface = "", const std::string &address = "");
-    // What runs after a cycle with these starts, given what ran before: a modify stops everything
-    // first, a notification only when it starts something.
-    static Running after(const std::vector<std::string> &starts, bool notification, const Running &before);
+    // What runs after a cycle. A modify stops everything first and starts what its walk starts. A
+    // notification whose walk starts nothing stops nothing; one that starts something stops every
+    // program first and starts again, as init would, those of the other clients: then every
+    // enabled hostname of every enabled client runs its program again.
+    Running after(const std::vector<std::string> &walked, bool notification, const Running &before);
 
     Client clients[kClients];
     Server servers[kServers];

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +105,40 @@ TEST(ScapiSpawn, RunsTheWholeLineThroughTheShell)
     EXPECT_EQ(readFile(out), "a b|3|second");
     std::string cleanup = "rm -rf '" + dir + "'";
     ASSERT_EQ(system(cleanup.c_str()), 0);
+}
+
+TEST(ScapiSpawn, ShellIsTheSettingsProgramRunAsSh)
+{
+    std::string dir = tempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string out = dir + "/shell";
+    // The program's file name is enough to tell the shells apart (paths differ under an emulator).
+    const std::string line = "printf '%s %s' \"$0\" \"$(basename \"$(readlink /proc/$$/exe)\")\" > '" + out + "'";
+    char real[4096];
+    ASSERT_NE(realpath("/bin/sh", real), nullptr);
+    const std::string sh = strrchr(real, '/') + 1;
+    struct Case {
+        const char *setting; // null: unset
+        std::string program;
+    } cases[] = {{nullptr, sh}, {"", sh}, {"/bin/dash", "dash"}, {"/usr/bin/busybox", "busybox"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting)
+            setenv("SCAPI_SHELL", c.setting, 1);
+        else
+            unsetenv("SCAPI_SHELL");
+        int status = 0;
+        EXPECT_EQ(scapi_spawn(line.c_str(), 0, &status), 0);
+        EXPECT_EQ(readFile(out), "sh " + c.program);
+    }
+    unsetenv("SCAPI_SHELL");
+    // A shell that is not there fails the start.
+    setenv("SCAPI_SHELL", (dir + "/no-such-shell").c_str(), 1);
+    int status = 0;
+    EXPECT_NE(scapi_spawn("true", 0, &status), 0);
+    unsetenv("SCAPI_SHELL");
+    std::string clean = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(clean.c_str()), 0);
 }
 
 TEST(ScapiKillAll, SignalsExactlyTheProcessesOfThatName)
