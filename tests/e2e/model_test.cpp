@@ -348,4 +348,22 @@ TEST_F(E2eModel, AFailedSaveIsAnsweredWithTheFileAndTheNextCommitSavesAgain)
     EXPECT_FALSE(fileExists(model + ".tmp"));
 }
 
+TEST_F(E2eModel, VersionAndUsageNeedNoDaemon)
+{
+    RunResult version = host(model, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "servd-host " E2E_VERSION "\n");
+    // The usage is made from the command table: every command, served or not, with its synopsis.
+    RunResult help = host(model, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char *line : {"\n  serve ", "\n  init ", "\n  set OBJECT.Name=VALUE... ", "\n  delete OBJECT... ",
+                             "\n  get PATH... ", "\n  notify wan-up|wan-down|wan-del|status NAME=VALUE...\n",
+                             "\n  uninit ", "\n  loglevel N ", "\n  wait OBJECT.Name=VALUE [SECONDS]\n",
+                             "\n  shutdown ", "\n  show [PATH] ", "\n  run FILE "}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
+    }
+    EXPECT_FALSE(fileExists(model + ".lock"));
+}
+
 } // namespace
