@@ -26,14 +26,6 @@ int fail(const std::string &message, int code)
     return code;
 }
 
-void print(const Reply &reply)
-{
-    fputs(reply.out.c_str(), stdout);
-    fflush(stdout);
-    fputs(reply.err.c_str(), stderr);
-    fflush(stderr);
-}
-
 void sleepMs(long ms)
 {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -45,32 +37,40 @@ std::string noDaemon(const HostOptions &options)
     return "no daemon serves " + options.model + "; start one with: servd-host --model " + options.model + " serve";
 }
 
-// The daemon's address: its socket file, or inside its sandbox (where that may be hidden) the
-// abstract socket. Empty when nothing answers.
-std::string daemonAddress(const HostOptions &options)
+// A connection to the daemon: through its socket file, or inside its sandbox (where that may be
+// hidden) through the abstract socket. The address it took, or -1 when nothing answers.
+int connectDaemon(const HostOptions &options, std::string &address)
 {
-    for (const std::string &address : {socketPathOf(options.model), abstractAddressOf(options.model)}) {
+    for (const std::string &candidate : {socketPathOf(options.model), abstractAddressOf(options.model)}) {
         std::string error;
-        int fd = connectTo(address, error);
+        int fd = connectTo(candidate, error);
         if (fd >= 0) {
-            close(fd);
-            return address;
+            address = candidate;
+            return fd;
         }
     }
-    return "";
+    return -1;
 }
 
-int send(const std::string &address, const std::vector<std::string> &words, bool *answered = nullptr)
+void print(const Reply &reply, bool answered, const std::string &error)
+{
+    if (!answered) {
+        fail(error, kExitFailed);
+        return;
+    }
+    fputs(reply.out.c_str(), stdout);
+    fflush(stdout);
+    fputs(reply.err.c_str(), stderr);
+    fflush(stderr);
+}
+
+int send(const std::string &address, const std::vector<std::string> &words)
 {
     Reply reply;
     std::string error;
-    bool ok = exchange(address, words, reply, error);
-    if (answered)
-        *answered = ok;
-    if (!ok)
-        return fail(error, kExitFailed);
-    print(reply);
-    return reply.code;
+    bool answered = exchange(address, words, reply, error);
+    print(reply, answered, error);
+    return answered ? reply.code : kExitFailed;
 }
 
 // Once shutdown is answered the daemon is going: it is gone when its lock is free.
@@ -153,15 +153,18 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
 {
     if (!options.daemonOptions.empty())
         return refuseDaemonOptions(options, words[0]);
-    std::string address = daemonAddress(options);
-    if (address.empty())
+    std::string address;
+    int fd = connectDaemon(options, address);
+    if (fd < 0)
         return fail(noDaemon(options), kExitFailed);
-    bool answered = false;
-    int rc = send(address, words, &answered);
+    Reply reply;
+    std::string error;
+    bool answered = exchangeOn(fd, words, reply, error);
+    print(reply, answered, error);
     // Whatever uninit gave, a daemon that took the command goes.
-    if (words[0] == "shutdown" && answered && rc != kExitUsage)
+    if (words[0] == "shutdown" && answered && reply.code != kExitUsage)
         awaitEnd(options);
-    return rc;
+    return answered ? reply.code : kExitFailed;
 }
 
 int runCommand(const HostOptions &options, const Args &args)
@@ -171,8 +174,10 @@ int runCommand(const HostOptions &options, const Args &args)
     std::string text;
     if (!readScenario(args[0], text))
         return kExitFailed;
-    std::string address = daemonAddress(options);
-    if (!address.empty()) {
+    std::string address;
+    int probe = connectDaemon(options, address);
+    if (probe >= 0) {
+        close(probe);
         if (!options.daemonOptions.empty())
             return refuseDaemonOptions(options, "run");
         return playScenario(args[0], text,

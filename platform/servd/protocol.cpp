@@ -267,8 +267,11 @@ RequestReader::State RequestReader::add(const char *data, size_t size)
 bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error)
 {
     int fd = connectTo(address, error);
-    if (fd < 0)
-        return false;
+    return fd >= 0 && exchangeOn(fd, words, reply, error);
+}
+
+bool exchangeOn(int fd, const std::vector<std::string> &words, Reply &reply, std::string &error)
+{
     bool ok = sendRequest(fd, words);
     if (!ok)
         error = std::string("sending the command failed: ") + strerror(errno);

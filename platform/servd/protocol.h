@@ -47,8 +47,9 @@ private:
     std::vector<std::string> words_;
 };
 
-// One request and its reply over a fresh connection.
+// One request and its reply over a fresh connection, or over fd (closed afterwards).
 bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error);
+bool exchangeOn(int fd, const std::vector<std::string> &words, Reply &reply, std::string &error);
 
 } // namespace servd
 
