@@ -167,10 +167,11 @@ TEST(E2eClients, ScenarioLetsTheStartedClientReportWhileAWaitIsPending)
                        {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}}, 60);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("servd-host: init: result 0\n"), std::string::npos) << r.out;
-    std::vector<ClientRecord> records = waitForRecords(log, 1);
+    // The daemon is gone, and with its uninit the program: its record may end before "done".
+    std::vector<ClientRecord> records = readRecords(log);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].args.back(), "--daemon");
-    EXPECT_EQ(readFile(log + "/1/report.rc"), "0\n") << readFile(log + "/1/report.out");
+    EXPECT_NE(readFile(log + "/1/report").find("Status=Updated\n"), std::string::npos);
 }
 
 } // namespace
