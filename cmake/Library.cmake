@@ -49,18 +49,5 @@ add_library(voziroruz_static STATIC $<TARGET_OBJECTS:voziroruz_objects> $<TARGET
 target_include_directories(voziroruz_static PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(voziroruz_static PUBLIC kivhelper scapi)
 
-# What a firmware build picks up: the production library, the two platform stand-ins and the C headers.
+# What a firmware build picks up (the headers: cmake/Headers.cmake).
 install(TARGETS voziroruz LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES
-  ${PROJECT_SOURCE_DIR}/framework/abi_layout.h
-  ${PROJECT_SOURCE_DIR}/framework/export.h
-  ${PROJECT_SOURCE_DIR}/framework/help_objlist.h
-  ${PROJECT_SOURCE_DIR}/framework/scapi.h
-  ${PROJECT_SOURCE_DIR}/framework/sl_callbacks.h
-  ${PROJECT_SOURCE_DIR}/framework/sl_data.h
-  ${PROJECT_SOURCE_DIR}/framework/sl_id.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/framework)
-install(FILES ${PROJECT_SOURCE_DIR}/sl/sl_dyndns.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/sl)
-install(FILES ${PROJECT_SOURCE_DIR}/log/log_setting.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/log)
-install(FILES ${PROJECT_SOURCE_DIR}/utils/call_state.h ${PROJECT_SOURCE_DIR}/utils/utils.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/utils)
