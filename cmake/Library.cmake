@@ -1,10 +1,26 @@
 # libvoziroruz.so: one set of objects, linked as the production library, as a development variant
 # whose client files live in the build folder, and as a static archive for the unit tests.
-file(GLOB VOZIRORUZ_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/sl/*.cpp
-  ${PROJECT_SOURCE_DIR}/utils/*.cpp
-  ${PROJECT_SOURCE_DIR}/log/*.cpp)
-list(REMOVE_ITEM VOZIRORUZ_SOURCES ${PROJECT_SOURCE_DIR}/sl/client_files.cpp)
+# A file joins the library only when it is listed here. sl/client_files.cpp is built once per
+# variant (below).
+set(VOZIRORUZ_SOURCES
+  log/console.cpp
+  utils/check_failure.cpp
+  utils/error_report.cpp
+  utils/param_read.cpp
+  utils/param_write.cpp
+  utils/resolve_refs.cpp
+  utils/status_update.cpp
+  utils/validate.cpp
+  utils/value_checks.cpp
+  utils/wan_delete.cpp
+  sl/descriptor.cpp
+  sl/handler.cpp
+  sl/launch.cpp
+  sl/phddns_conf.cpp
+  sl/quote.cpp
+  sl/respawn.cpp
+  sl/respawn_values.cpp)
+list(TRANSFORM VOZIRORUZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
 
 set(VOZIRORUZ_LIB_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
