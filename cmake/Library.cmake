@@ -19,8 +19,11 @@ set(VOZIRORUZ_SOURCES
   sl/phddns_conf.cpp
   sl/quote.cpp
   sl/respawn.cpp
-  sl/respawn_values.cpp)
+  sl/respawn_values.cpp
+  sl/version.cpp)
 list(TRANSFORM VOZIRORUZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/sl/version.cpp PROPERTIES
+  COMPILE_DEFINITIONS VOZIRORUZ_VERSION="${PROJECT_VERSION}")
 
 set(VOZIRORUZ_LIB_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)

@@ -41,6 +41,7 @@ const char kUsage[] =
     "                        first on the PATH of started programs; they record into\n"
     "                        $VOZIRORUZ_CLIENT_LOG (default: client-log beside the model file)\n"
     "  --help                this text\n"
+    "  --version             the version of the host\n"
     "\n"
     "Commands:\n"
     "  init                          init operation\n"
@@ -257,6 +258,9 @@ int main(int argc, char **argv)
         };
         if (opt == "--help") {
             fputs(kUsage, stdout);
+            return kExitOk;
+        } else if (opt == "--version") {
+            puts("servd-host " VOZIRORUZ_VERSION);
             return kExitOk;
         } else if (opt == "--model") {
             if (!value(options.model))
