@@ -20,8 +20,14 @@ foreach(header IN LISTS VOZIRORUZ_PUBLIC_HEADERS)
   get_filename_component(dir ${header} DIRECTORY)
   file(MAKE_DIRECTORY ${VOZIRORUZ_HEADER_TREE}/voziroruz/${dir})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${header} ${VOZIRORUZ_HEADER_TREE}/voziroruz/${header} SYMBOLIC COPY_ON_ERROR)
-  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/${dir})
 endforeach()
 
 # Every target of the tree, the stand-ins and the tests included, compiles against that layout.
 include_directories(${VOZIRORUZ_HEADER_TREE})
+
+# What a daemon or a harness links to get them: voziroruz::headers, here and in the CMake package.
+add_library(voziroruz_headers INTERFACE)
+add_library(voziroruz::headers ALIAS voziroruz_headers)
+set_target_properties(voziroruz_headers PROPERTIES EXPORT_NAME headers)
+target_include_directories(voziroruz_headers INTERFACE
+  $<BUILD_INTERFACE:${VOZIRORUZ_HEADER_TREE}> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)

@@ -67,6 +67,3 @@ voziroruz_shared(voziroruz_dev voziroruz_paths_dev ${CMAKE_BINARY_DIR}/dev)
 add_library(voziroruz_static STATIC $<TARGET_OBJECTS:voziroruz_objects> $<TARGET_OBJECTS:voziroruz_paths_dev>)
 target_include_directories(voziroruz_static PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(voziroruz_static PUBLIC kivhelper scapi)
-
-# What a firmware build picks up (the headers: cmake/Headers.cmake).
-install(TARGETS voziroruz LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
