@@ -7,7 +7,10 @@
 # usage: check_install.sh BUILD WORK [TOOLCHAIN-FILE]   (WORK is emptied first)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-build=$1 work=$2 toolchain=${3:-}
+build=$(cd "$1" && pwd) toolchain=${3:-}
+rm -rf "$2"
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
 
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 prefix=$(cached CMAKE_INSTALL_PREFIX)
@@ -25,8 +28,6 @@ datadir=$(cached CMAKE_INSTALL_DATADIR) # empty: the same as DATAROOTDIR
 datadir=$(under_prefix "${datadir:-$(cached CMAKE_INSTALL_DATAROOTDIR)}")
 plugindir=$(under_prefix "$(cached VOZIRORUZ_PLUGIN_DIR)")
 
-rm -rf "$work"
-mkdir -p "$work"
 status=0
 fail() {
     echo "install: $*"
