@@ -4,8 +4,11 @@
 # variant (below).
 set(VOZIRORUZ_SOURCES
   log/console.cpp
+  log/line.cpp
   utils/check_failure.cpp
   utils/error_report.cpp
+  utils/list_entries.cpp
+  utils/object_path.cpp
   utils/param_read.cpp
   utils/param_write.cpp
   utils/resolve_refs.cpp
@@ -13,6 +16,7 @@ set(VOZIRORUZ_SOURCES
   utils/validate.cpp
   utils/value_checks.cpp
   utils/wan_delete.cpp
+  utils/write_rows.cpp
   sl/descriptor.cpp
   sl/handler.cpp
   sl/launch.cpp

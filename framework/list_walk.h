@@ -1,5 +1,5 @@
-// Range views over the intrusive circular chains: first to last through next. The only place
-// that turns a chain node back into its record.
+// Range views over the intrusive circular chains, first to last through next, and the few ways a
+// chain is set up and taken apart. The only place that turns a chain node back into its record.
 #ifndef VOZIRORUZ_FRAMEWORK_LIST_WALK_H
 #define VOZIRORUZ_FRAMEWORK_LIST_WALK_H
 
@@ -39,10 +39,51 @@ public:
     iterator begin() const { return iterator(head_ && head_->next ? head_->next : head_); }
     iterator end() const { return iterator(head_); }
     bool empty() const { return !(begin() != end()); }
+    // Walks the chain once to count its entries.
+    size_t size() const
+    {
+        size_t n = 0;
+        for (iterator it = begin(); it != end(); ++it)
+            ++n;
+        return n;
+    }
 
 private:
     ListLink *head_;
 };
+
+// Makes a head node an empty chain: next and prev point at the node itself.
+inline void initHead(ListLink &head)
+{
+    head.next = &head;
+    head.prev = &head;
+}
+
+// Links node in as the last entry of the chain whose head is given (an unlinked head is made empty
+// first).
+inline void linkAtEnd(ListLink &head, ListLink &node)
+{
+    if (!head.next)
+        initHead(head);
+    node.prev = head.prev;
+    node.next = &head;
+    head.prev->next = &node;
+    head.prev = &node;
+}
+
+// Visits the records of a chain first to last; each node's next is read before its record is
+// visited, so visit may free the record. The head itself is not visited.
+template <typename Record, typename Visit>
+inline void forEachFreeing(ListLink *head, Visit visit)
+{
+    if (!head || !head->next)
+        return;
+    for (ListLink *node = head->next; node != head;) {
+        ListLink *next = node->next;
+        visit(recordOf<Record>(node));
+        node = next;
+    }
+}
 
 // Objects of a list whose head is an ObjList record.
 inline ChainRange<ObjList> objects(ObjList *head)

@@ -6,7 +6,7 @@
 extern "C" {
 #endif
 
-/* Runs the line with /bin/sh -c and waits; 0 when it exited 0, else nonzero with the wait status in *pnChildStatus. flags: 0. */
+/* Runs the line with the shell (sh -c) and waits; 0 when it exited 0, else nonzero with the wait status in *pnChildStatus. flags: 0. */
 int scapi_spawn(const char *pcCmdLine, int flags, int *pnChildStatus);
 
 /* Sends signal nSignal to every process named exactly pcName, never to the caller; result not relied on. */

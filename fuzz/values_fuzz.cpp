@@ -1,23 +1,19 @@
 // The value checks and the command-line quoting under arbitrary input. A sample of the quoted lines
-// is run by the real /bin/sh, which must hand back exactly the values that went in.
+// is run by dash and by busybox sh, which must each hand back exactly the values that went in.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <errno.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "sl/quote.h"
 #include "support/lists.h"
+#include "support/shells.h"
 #include "utils/utils.h"
 
-extern char **environ;
 extern "C" void syslog(int, const char *, ...) {}
 
 namespace {
@@ -62,40 +58,6 @@ void checkSupportedList(const std::string &list, const std::string &v)
         abort();
 }
 
-// Runs the line through /bin/sh and returns what it printed.
-std::string runShell(const char *line)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        abort();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char *argv[] = {const_cast<char *>("sh"), const_cast<char *>("-c"), const_cast<char *>(line), nullptr};
-    pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ) != 0)
-        abort();
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    // libFuzzer's timer interrupts system calls now and then.
-    while ((n = read(fds[0], buf, sizeof buf)) != 0) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            abort();
-        out.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return out;
-}
-
 void checkQuoting(FuzzedDataProvider &in, bool runIt)
 {
     size_t size = in.ConsumeIntegralInRange<size_t>(1, 1024);
@@ -113,9 +75,13 @@ void checkQuoting(FuzzedDataProvider &in, bool runIt)
     line.raw("; printf '%s\\001' \"$#\" \"$@\"");
     if (strnlen(line.text(), size) >= size || line.length() != strlen(line.text()))
         abort();
-    if (line.fits() && runIt && runShell(line.text()) != expected) {
-        fprintf(stderr, "shell gave back other values for: %s\n", line.text());
-        abort();
+    if (!line.fits() || !runIt)
+        return;
+    for (const testsupport::Shell &shell : testsupport::gatewayShells()) {
+        if (testsupport::runInShell(shell, line.text()) != expected) {
+            fprintf(stderr, "%s gave back other values for: %s\n", shell.name, line.text());
+            abort();
+        }
     }
 }
 

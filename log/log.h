@@ -1,5 +1,5 @@
 // The library's four log families. The level is tested before any argument is evaluated, so a
-// statement held back costs one comparison.
+// statement held back costs one comparison. Control bytes the values bring in are shown as \xHH.
 #ifndef VOZIRORUZ_LOG_LOG_H
 #define VOZIRORUZ_LOG_LOG_H
 
@@ -11,35 +11,44 @@
 // Writes one coloured, time-stamped entry to standard output.
 void sl_logToConsole(const char *pcColour, const char *pcWord, const char *pcFormat, ...)
     __attribute__((format(printf, 3, 4)));
+// Writes one entry to the system log with the priority.
+void sl_logToSyslog(int nPriority, const char *pcFormat, ...) __attribute__((format(printf, 2, 3)));
 
 #define SL_LOG_PREFIX "voziroruz{%s, %d}:"
 
 enum { SL_LOG_TO_SYSLOG = 1, SL_LOG_TO_CONSOLE = 2 };
 
-// The function name carried in the prefix; a file whose statements log under another name
-// redefines it after including this header.
+// The function name carried in the prefix. A file whose statements are all steps of another
+// routine logs under that routine's name by redefining it after its includes; a helper shared by
+// several routines logs under its caller's name with the _AS forms.
 #define SL_LOG_FUNCTION __func__
 
 // True when a statement of the given level would be written; for work done only to feed one.
 #define SL_LOG_ON(threshold) (unvoziroruzLogLevel >= (threshold))
 
-#define SL_LOG_EMIT_(threshold, colour, word, fmt, ...)                                                   \
-    do {                                                                                                  \
-        if (SL_LOG_ON(threshold)) {                                                                       \
-            if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                                    \
-                syslog((threshold), SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__);         \
-            if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                                   \
-                sl_logToConsole(colour, word, SL_LOG_PREFIX fmt, SL_LOG_FUNCTION, __LINE__, ##__VA_ARGS__); \
-        }                                                                                                 \
+#define SL_LOG_EMIT_(threshold, colour, word, name, fmt, ...)                                 \
+    do {                                                                                      \
+        if (SL_LOG_ON(threshold)) {                                                           \
+            if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                        \
+                sl_logToSyslog((threshold), SL_LOG_PREFIX fmt, (name), __LINE__, ##__VA_ARGS__); \
+            if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                       \
+                sl_logToConsole(colour, word, SL_LOG_PREFIX fmt, (name), __LINE__, ##__VA_ARGS__); \
+        }                                                                                     \
     } while (0)
 
 #define SL_LOG_COLOUR_RED "\033[31m"
 #define SL_LOG_COLOUR_ORANGE "\033[38;5;214m"
 #define SL_LOG_COLOUR_RESET "\033[0m"
 
-#define SL_LOG_CRITICAL(fmt, ...) SL_LOG_EMIT_(LOG_CRIT, SL_LOG_COLOUR_RED, "CRITICAL", fmt, ##__VA_ARGS__)
-#define SL_LOG_ERROR(fmt, ...) SL_LOG_EMIT_(LOG_ERR, SL_LOG_COLOUR_ORANGE, "ERROR", fmt, ##__VA_ARGS__)
-#define SL_LOG_INFO(fmt, ...) SL_LOG_EMIT_(LOG_INFO, SL_LOG_COLOUR_RESET, "INFO", fmt, ##__VA_ARGS__)
-#define SL_LOG_DEBUG(fmt, ...) SL_LOG_EMIT_(LOG_DEBUG, SL_LOG_COLOUR_RESET, "DEBUG", fmt, ##__VA_ARGS__)
+#define SL_LOG_CRITICAL_AS(name, fmt, ...) \
+    SL_LOG_EMIT_(LOG_CRIT, SL_LOG_COLOUR_RED, "CRITICAL", name, fmt, ##__VA_ARGS__)
+#define SL_LOG_ERROR_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_ERR, SL_LOG_COLOUR_ORANGE, "ERROR", name, fmt, ##__VA_ARGS__)
+#define SL_LOG_INFO_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_INFO, SL_LOG_COLOUR_RESET, "INFO", name, fmt, ##__VA_ARGS__)
+#define SL_LOG_DEBUG_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_DEBUG, SL_LOG_COLOUR_RESET, "DEBUG", name, fmt, ##__VA_ARGS__)
+
+#define SL_LOG_CRITICAL(fmt, ...) SL_LOG_CRITICAL_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
+#define SL_LOG_ERROR(fmt, ...) SL_LOG_ERROR_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
+#define SL_LOG_INFO(fmt, ...) SL_LOG_INFO_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
+#define SL_LOG_DEBUG(fmt, ...) SL_LOG_DEBUG_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
 
 #endif

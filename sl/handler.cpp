@@ -8,6 +8,7 @@
 #include "log/log.h"
 #include "sl/respawn.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/utils.h"
 
 extern "C" {
@@ -19,13 +20,6 @@ ObjList *gpxErrObj = nullptr;
 
 namespace {
 
-// Parameter ids of this library's objects; a get may not name them.
-bool isModelParameterId(int16_t id)
-{
-    return (id >= 2 && id <= 4) || (id >= 6 && id <= 14) || (id >= 16 && id <= 19) || (id >= 21 && id <= 31) ||
-           (id >= 100 && id <= 103);
-}
-
 void refreshLogSetting(uint16_t sid)
 {
     if (!pxSlToCall->getLogSetting || pxSlToCall->getLogSetting(sid) == 0)
@@ -36,9 +30,10 @@ void refreshLogSetting(uint16_t sid)
     unvoziroruzLogType = static_cast<uint16_t>(forType % 10);
 }
 
-void sl_dyndns_init(SlData *pxSlData)
+// Each operation logs under the name the daemon's logs know it by.
+void runInit(SlData *pxSlData)
 {
-    SL_LOG_INFO("Init function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS("sl_dyndns_init", "Init function: ops = %d\n", static_cast<int>(pxSlData->ops));
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
 
@@ -47,23 +42,23 @@ void sl_dyndns_init(SlData *pxSlData)
     // belongs to the daemon and stays as it is.
     ObjList *pxDaemonsErrors = gpxErrObj;
     gpxErrObj = nullptr;
-    (void)sl_dyndns_respawn_daemon(pxSlData);
+    (void)respawn::cycle(pxSlData);
     if (gpxErrObj)
         help_delObj(gpxErrObj, 4, 3);
     gpxErrObj = pxDaemonsErrors;
 
-    pxSlData->result = 0;
+    pxSlData->result = codes::kOk;
     gpxSlData = nullptr;
 }
 
-void sl_dyndns_modify(SlData *pxSlData)
+void runModify(SlData *pxSlData)
 {
     gpxErrObj = nullptr;
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
-    SL_LOG_INFO("Modify function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS("sl_dyndns_modify", "Modify function: ops = %d\n", static_cast<int>(pxSlData->ops));
 
-    int nRet = sl_dyndns_respawn_daemon(pxSlData);
+    int nRet = respawn::cycle(pxSlData);
     if (nRet != 0) {
         if (pxSlData->objList)
             help_delObj(pxSlData->objList, 4, 3);
@@ -75,68 +70,71 @@ void sl_dyndns_modify(SlData *pxSlData)
         for (ObjList &obj : framework::objects(pxSlData->objList))
             if (obj.objFlags & OBJ_FLAG_REQUEST)
                 obj.objFlags = OBJ_FLAG_ADDED;
-        pxSlData->result = 0;
+        pxSlData->result = codes::kOk;
     }
     gpxSlData = nullptr;
 }
 
-void sl_dyndns_notify(SlData *pxSlData)
+void runNotify(SlData *pxSlData)
 {
-    SL_LOG_INFO("Notify function: ops = %d ID = %d \n", static_cast<int>(pxSlData->ops),
-                static_cast<int>(pxSlData->notifyId));
+    constexpr char kLogAs[] = "sl_dyndns_notify";
+    SL_LOG_INFO_AS(kLogAs, "Notify function: ops = %d ID = %d \n", static_cast<int>(pxSlData->ops),
+                   static_cast<int>(pxSlData->notifyId));
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
 
     switch (pxSlData->notifyId) {
     case NOTIFY_WAN_UP:
-        SL_LOG_DEBUG("WAN UP Notification received.\n");
-        (void)sl_dyndns_respawn_daemon(pxSlData);
+        SL_LOG_DEBUG_AS(kLogAs, "WAN UP Notification received.\n");
+        (void)respawn::cycle(pxSlData);
         break;
     case NOTIFY_WAN_DOWN:
-        SL_LOG_DEBUG("WAN DOWN Notification received.\n");
-        (void)sl_dyndns_respawn_daemon(pxSlData);
+        SL_LOG_DEBUG_AS(kLogAs, "WAN DOWN Notification received.\n");
+        (void)respawn::cycle(pxSlData);
         break;
     case NOTIFY_WAN_DEL:
-        SL_LOG_DEBUG("WAN DEL Notification received.\n");
+        SL_LOG_DEBUG_AS(kLogAs, "WAN DEL Notification received.\n");
         if (utils_updateInterfaceOnWANDelete(pxSlData->notifyData) != 0)
-            SL_LOG_ERROR("Updating Interface on WAN deletion failed\n");
+            SL_LOG_ERROR_AS(kLogAs, "Updating Interface on WAN deletion failed\n");
         break;
     case NOTIFY_STATUS_UPDATE:
-        SL_LOG_DEBUG("Status update Notification received.\n");
+        SL_LOG_DEBUG_AS(kLogAs, "Status update Notification received.\n");
         if (utils_updateStatus(pxSlData->notifyData) != 0)
-            SL_LOG_ERROR("Updating Status of ez-ipupdate\n");
+            SL_LOG_ERROR_AS(kLogAs, "Updating Status of ez-ipupdate\n");
         break;
     default:
         break;
     }
-    pxSlData->result = 0;
+    pxSlData->result = codes::kOk;
     gpxSlData = nullptr;
 }
 
-void sl_dyndns_get(SlData *pxSlData)
+void runGet(SlData *pxSlData)
 {
-    SL_LOG_INFO("Get function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    constexpr char kLogAs[] = "sl_dyndns_get";
+    SL_LOG_INFO_AS(kLogAs, "Get function: ops = %d\n", static_cast<int>(pxSlData->ops));
     for (ObjList &obj : framework::objects(pxSlData->objList)) {
-        SL_LOG_DEBUG("ObjName is %s\n", obj.objName);
+        SL_LOG_DEBUG_AS(kLogAs, "ObjName is %.256s\n", obj.objName);
         for (ParamList &param : framework::params(&obj)) {
-            if (!isModelParameterId(param.paramId))
+            if (!model::isParameterId(param.paramId))
                 continue;
             // The password is never written to a log, not even a refused one.
             const char *pcShown = param.paramId == model::kClientPasswordId ? "****" : param.paramValue;
-            SL_LOG_ERROR("Invalid parameter request : Parameter Name  %s, Value %s  \n", param.paramName, pcShown);
-            pxSlData->result = -201;
+            SL_LOG_ERROR_AS(kLogAs, "Invalid parameter request : Parameter Name  %.256s, Value %.1024s  \n",
+                            param.paramName, pcShown);
+            pxSlData->result = codes::kModelParameter;
             return;
         }
     }
-    pxSlData->result = 0;
+    pxSlData->result = codes::kOk;
 }
 
-void sl_dyndns_uninit(SlData *pxSlData)
+void runUninit(SlData *pxSlData)
 {
-    SL_LOG_INFO("UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS("sl_dyndns_uninit", "UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
     gunSid = pxSlData->sid;
     scapi_killAll("ez-ipupdate", 9);
-    pxSlData->result = 0;
+    pxSlData->result = codes::kOk;
 }
 
 } // namespace
@@ -149,20 +147,20 @@ extern "C" void sl_dyndns_handler(SlToCall *pxCallbacks, SlData *pxSlData)
 
     const uint32_t ops = pxSlData->ops;
     if (ops & SL_OP_INIT) {
-        sl_dyndns_init(pxSlData);
+        runInit(pxSlData);
     } else if (ops & SL_OP_MODIFY) {
-        sl_dyndns_modify(pxSlData);
+        runModify(pxSlData);
     } else if (ops & SL_OP_NOTIFY) {
-        sl_dyndns_notify(pxSlData);
+        runNotify(pxSlData);
     } else if (ops & SL_OP_GET) {
-        sl_dyndns_get(pxSlData);
+        runGet(pxSlData);
     } else if (ops & SL_OP_UNINIT) {
-        sl_dyndns_uninit(pxSlData);
+        runUninit(pxSlData);
     } else if (ops & SL_OP_LOGLEVEL) {
         SL_LOG_DEBUG("Log Level [%d] Log Type [%d]\n", unvoziroruzLogLevel, unvoziroruzLogType);
-        pxSlData->result = 0;
+        pxSlData->result = codes::kOk;
     } else {
-        pxSlData->result = -10;
+        pxSlData->result = codes::kNotImplemented;
         SL_LOG_ERROR("Operation is not implemented by dyndns SL\n");
     }
 

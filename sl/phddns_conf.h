@@ -2,10 +2,17 @@
 #ifndef VOZIRORUZ_SL_PHDDNS_CONF_H
 #define VOZIRORUZ_SL_PHDDNS_CONF_H
 
-// True when none of the values would break out of its line of the file (no CR or LF).
-bool phddns_confValuesFit(const char *pcUserName, const char *pcPassword, const char *pcIfName);
+#include <string_view>
 
-// Removes the file and writes it anew, readable by its owner only: 0, or -1 after reporting why.
-int phddns_writeConf(const char *pcUserName, const char *pcPassword, const char *pcIfName);
+namespace phddns {
+
+// True when none of the values would break out of its line of the file (no CR or LF).
+bool valuesFit(std::string_view userName, std::string_view password, std::string_view ifName);
+
+// Removes the file and puts a new one in its place, readable by its owner only: 0, or -1 after
+// reporting why.
+int writeConf(std::string_view userName, std::string_view password, std::string_view ifName);
+
+} // namespace phddns
 
 #endif

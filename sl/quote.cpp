@@ -33,7 +33,7 @@ CommandLine &CommandLine::raw(const char *text)
     return *this;
 }
 
-CommandLine &CommandLine::word(const char *value)
+CommandLine &CommandLine::word(std::string_view value)
 {
     appendWord(*this, value);
     return *this;
@@ -55,18 +55,18 @@ CommandLine &CommandLine::number(int32_t value)
     return *this;
 }
 
-bool appendWord(CommandLine &line, const char *value)
+bool appendWord(CommandLine &line, std::string_view value)
 {
     static const char kEscapedQuote[] = "'\\''";
     const size_t start = line.len_;
     bool ok = line.put("'", 1);
-    for (const char *p = value ? value : ""; ok && *p;) {
-        const char *quote = strchr(p, '\'');
-        size_t run = quote ? static_cast<size_t>(quote - p) : strlen(p);
-        ok = line.put(p, run);
-        if (ok && quote)
+    while (ok && !value.empty()) {
+        size_t quote = value.find('\'');
+        size_t run = quote == std::string_view::npos ? value.size() : quote;
+        ok = line.put(value.data(), run);
+        if (ok && quote != std::string_view::npos)
             ok = line.put(kEscapedQuote, sizeof kEscapedQuote - 1);
-        p += run + (quote ? 1 : 0);
+        value.remove_prefix(quote == std::string_view::npos ? run : run + 1);
     }
     ok = ok && line.put("'", 1);
     if (!ok && start < line.size_) {

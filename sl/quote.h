@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string_view>
+
 namespace quote {
 
 // Appends into a caller's buffer; once something does not fit, the line is spoiled for good:
@@ -22,7 +24,7 @@ public:
     // Program names, options and file paths: copied as they are.
     CommandLine &raw(const char *text);
     // A configured value: one shell word in single quotes (see appendWord).
-    CommandLine &word(const char *value);
+    CommandLine &word(std::string_view value);
     // A number in decimal.
     CommandLine &number(int32_t value);
 
@@ -38,13 +40,13 @@ private:
     size_t len_ = 0;
     bool fits_;
 
-    friend bool appendWord(CommandLine &line, const char *value);
+    friend bool appendWord(CommandLine &line, std::string_view value);
 };
 
 // The one quoting rule: value becomes '...' with every ' inside written as '\'' so the shell hands
-// the value over unchanged as a single argument, whatever it holds. A null value is the empty word.
+// the value over unchanged as a single argument, whatever it holds.
 // False (line spoiled) when the quoted word does not fit.
-bool appendWord(CommandLine &line, const char *value);
+bool appendWord(CommandLine &line, std::string_view value);
 
 } // namespace quote
 

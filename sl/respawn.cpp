@@ -1,6 +1,7 @@
 // The respawn cycle: reads the whole Dynamic DNS subtree, lays a modify over it once validated, and
 // starts one client program for every enabled hostname of every enabled client whose named server
-// is enabled. On a WAN notification only the clients whose interface got a new address start again.
+// is enabled. On a WAN notification the clients whose interface got a new address start again, and
+// so does every other client whose program the notification's stop ended.
 #include "sl/respawn.h"
 
 #include <string.h>
@@ -13,28 +14,35 @@
 #include "sl/launch.h"
 #include "sl/respawn_values.h"
 #include "sl/sl_dyndns.h"
+#include "utils/db_query.h"
 #include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
+#include "utils/write_rows.h"
 
 #undef SL_LOG_FUNCTION
 #define SL_LOG_FUNCTION "sl_dyndns_respawn_daemon"
 
+namespace respawn {
 namespace {
 
-using namespace respawn;
-
 constexpr const char kSubtree[] = "Device.DynamicDNS.";
+
+// The walk brings the clients in line with the configuration; the restart after a notification's
+// walk starts again only the programs its stop ended.
+enum class Pass { Walk, Restart };
 
 struct Cycle {
     SlData *request;
     ObjList *list;
     uint32_t ops;
+    Pass pass;
     char sNotifyIpAddr[PARAM_VALUE_LEN];
-    bool stopped;    // a notification's stop has been made, before its first start
-    int startResult; // the first failed start, 0 while none failed
+    bool stopped;               // a notification's stop has been made, before its first start
+    const ObjList *failedClient; // the client whose start failed last; its Status stays "Error"
 };
 
 bool isDeleted(const ObjList &obj)
@@ -42,15 +50,20 @@ bool isDeleted(const ObjList &obj)
     return (obj.objFlags & OBJ_FLAG_DELETE) != 0;
 }
 
+void logDeleted(const ObjList &obj)
+{
+    SL_LOG_INFO("Object is Set to delete [%.256s].", obj.objName);
+}
+
 // A hostname belongs to the client when its path begins with the client's path and a dot, so
 // Client.1 never takes the hostnames of Client.10, with or without final dots in the stored paths.
 bool belongsTo(const ObjList &host, const ObjList &client)
 {
-    std::string_view clientPath(client.objName, strnlen(client.objName, OBJ_NAME_LEN));
-    std::string_view hostPath(host.objName, strnlen(host.objName, OBJ_NAME_LEN));
+    std::string_view clientPath = text::field(client.objName);
+    std::string_view hostPath = text::field(host.objName);
     if (!clientPath.empty() && clientPath.back() == '.')
         clientPath.remove_suffix(1);
-    return hostPath.size() > clientPath.size() && memcmp(hostPath.data(), clientPath.data(), clientPath.size()) == 0 &&
+    return hostPath.size() > clientPath.size() && hostPath.compare(0, clientPath.size(), clientPath) == 0 &&
            hostPath[clientPath.size()] == '.';
 }
 
@@ -74,33 +87,37 @@ bool onNotifiedInterface(const Cycle &cycle, const ClientValues &client)
 {
     for (ParamList &param : framework::params(cycle.request->notifyData))
         if (strncmp(param.paramName, "conn_ifname", PARAM_NAME_LEN) == 0 &&
-            strncmp(param.paramValue, client.ifName, PARAM_VALUE_LEN) == 0)
+            text::field(param.paramValue) == client.ifName)
             return true;
     return false;
 }
 
-int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
+// The clients a notification's walk starts: on the notified interface, with a new address.
+bool takesTheNotifiedAddress(const Cycle &cycle, const ClientValues &client)
 {
-    int nRet = utils_updateParamValueinDB(obj.objName, "Status", id, pcValue, OBJ_FLAG_ADDED);
-    if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, obj.objName);
-    return nRet;
+    return onNotifiedInterface(cycle, client) && std::string_view(cycle.sNotifyIpAddr) != client.ipAddr;
 }
 
-int start(Cycle &cycle, const ClientValues &client, const ServerValues &server, const HostnameValues &host)
+int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
+{
+    return writerows::write(SL_LOG_FUNCTION, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
+}
+
+int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &server, const HostnameValues &host)
 {
     // Once per notification: stopping before every start would end the programs just started.
     if ((cycle.ops & SL_OP_NOTIFY) && !cycle.stopped) {
         stopPrograms();
         cycle.stopped = true;
     }
-    if (int nRet = writeStatus(*client.obj, model::kClientStatusId, "Connecting"))
-        return nRet;
+    if (cycle.failedClient != client.obj)
+        if (int nRet = writeStatus(*client.obj, model::kClientStatusId, "Connecting"))
+            return nRet;
 
     DdnsLaunchArgs args{};
     args.serviceName = server.serviceName;
-    args.clientObjName = client.obj->objName;
-    args.hostObjName = host.obj->objName;
+    args.clientObjName = text::field(client.obj->objName);
+    args.hostObjName = text::field(host.obj->objName);
     args.hostName = host.name;
     args.userName = client.userName;
     args.password = client.password;
@@ -108,12 +125,16 @@ int start(Cycle &cycle, const ClientValues &client, const ServerValues &server, 
     args.maxRetries = server.maxRetries;
     args.retryInterval = server.retryInterval;
     args.checkInterval = server.checkInterval;
-    args.notifyIpAddr = cycle.sNotifyIpAddr;
-    // A failed start does not end the cycle, and nothing after it makes the cycle succeed.
-    int nRet = sl_dyndns_launch_client(&args);
-    if (cycle.startResult == 0)
-        cycle.startResult = nRet;
-    return 0;
+    // A restart is not behind the notified address: it starts as init does.
+    args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
+    if (launch::start(args) == 0)
+        return 0;
+    // A start that failed refuses nothing: the change is committed, so the database holds what
+    // runs, and the two statuses tell which start did not.
+    cycle.failedClient = client.obj;
+    if (int nRet = writeStatus(*host.obj, model::kHostnameStatusId, "Error"))
+        return nRet;
+    return writeStatus(*client.obj, model::kClientStatusId, "Error");
 }
 
 int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &server)
@@ -122,18 +143,31 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
         if (obj.oid != model::kHostnameOid || !belongsTo(obj, *client.obj))
             continue;
         if (isDeleted(obj)) {
-            SL_LOG_INFO("Object is Set to delete [%s].", obj.objName);
+            logDeleted(obj);
             continue;
         }
         HostnameValues host;
         if (int e = gatherHostname(obj, host))
             return e;
-        int nRet =
-            host.enabled ? start(cycle, client, server, host) : writeStatus(obj, model::kHostnameStatusId, "Disabled");
+        int nRet = 0;
+        if (host.enabled)
+            nRet = startHostname(cycle, client, server, host);
+        else if (cycle.pass == Pass::Walk)
+            nRet = writeStatus(obj, model::kHostnameStatusId, "Disabled");
         if (nRet != 0)
             return nRet;
     }
     return 0;
+}
+
+// Whether a matched server's hostnames are started in this pass: the restart takes only the
+// programs the stop by name ended.
+bool startsIn(const Cycle &cycle, const ServerValues &server)
+{
+    if (cycle.pass == Pass::Walk)
+        return true;
+    const launch::ClientProgram *program = launch::programFor(server.serviceName);
+    return program && program->stoppedByName;
 }
 
 int walkServers(Cycle &cycle, const ClientValues &client)
@@ -142,15 +176,15 @@ int walkServers(Cycle &cycle, const ClientValues &client)
         if (obj.oid != model::kServerOid)
             continue;
         if (isDeleted(obj)) {
-            SL_LOG_INFO("Object is Set to delete [%s].", obj.objName);
+            logDeleted(obj);
             continue;
         }
         ServerValues server;
         if (int e = gatherServer(obj, client, server))
             return e;
-        if (!server.matched || !server.enabled)
+        if (!server.matched || !server.enabled || !startsIn(cycle, server))
             continue;
-        SL_LOG_DEBUG("Matched Server: %s\n", obj.objName);
+        SL_LOG_DEBUG("Matched Server: %.256s\n", obj.objName);
         if (int nRet = walkHostnames(cycle, client, server))
             return nRet;
     }
@@ -161,55 +195,72 @@ int walkServers(Cycle &cycle, const ClientValues &client)
 int handleClient(Cycle &cycle, ObjList &obj)
 {
     if (isDeleted(obj)) {
-        SL_LOG_INFO("Object is Set to delete [%s].", obj.objName);
+        logDeleted(obj);
         return 0;
     }
     ClientValues client;
     if (int e = gatherClient(obj, client))
         return e;
-    if (!client.enabled || client.ifName[0] == '\0') {
+    if (!client.enabled || client.ifName.empty()) {
         SL_LOG_DEBUG("No Interface present, No need to proceed.\n");
         return writeStatus(obj, model::kClientStatusId, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
-        bool onInterface = onNotifiedInterface(cycle, client);
-        if (!onInterface || strncmp(cycle.sNotifyIpAddr, client.ipAddr, PARAM_VALUE_LEN) == 0) {
-            SL_LOG_DEBUG("Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%s]\n",
-                         onInterface ? 1 : 0, cycle.sNotifyIpAddr, client.ipAddr);
+        if (!takesTheNotifiedAddress(cycle, client)) {
+            SL_LOG_DEBUG("Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
+                         onNotifiedInterface(cycle, client) ? 1 : 0, cycle.sNotifyIpAddr,
+                         TEXT_VIEW_ARGS(client.ipAddr));
             SL_LOG_DEBUG("Wan Down Received for the interface.\n");
             return 0;
         }
-        int nRet = utils_updateParamValueinDB(obj.objName, "X_QUORVA_COM_IpAddr", model::kClientXIpAddrId,
-                                              cycle.sNotifyIpAddr, OBJ_FLAG_ADDED);
-        if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Updating X_QUORVA_COM_IpAddr of Object[%s].X_QUORVA_COM_IpAddr\n", nRet,
-                         obj.objName);
+        if (int nRet = writerows::write(SL_LOG_FUNCTION, obj.objName,
+                                        {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
+                                          "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}}))
             return nRet;
-        }
     }
     return walkServers(cycle, client);
 }
 
+// After a notification's walk: every client the stop ended and the walk did not start again is
+// started as init starts it, in list order. Disabled clients and hostnames ran nothing to restart.
+int restartStopped(Cycle &cycle)
+{
+    cycle.pass = Pass::Restart;
+    for (ObjList &obj : framework::objects(cycle.list)) {
+        if (obj.oid != model::kClientOid || isDeleted(obj))
+            continue;
+        ClientValues client;
+        if (int e = gatherClient(obj, client))
+            return e;
+        if (!client.enabled || client.ifName.empty() || takesTheNotifiedAddress(cycle, client))
+            continue;
+        if (int nRet = walkServers(cycle, client))
+            return nRet;
+    }
+    return 0;
+}
+
 } // namespace
 
-int sl_dyndns_respawn_daemon(SlData *pxRequest)
+int cycle(SlData *pxRequest)
 {
+    // The cycle's own line: the list it cannot make is the configuration, not a query's answer.
     utils::ListOwner list(HELP_CREATE_OBJ());
     if (!list) {
         SL_LOG_CRITICAL("Memory allocation failure during Object creation.\n");
-        return -1;
+        return codes::kFailed;
     }
-    char block[GET_BLOCK_LEN];
-    memset(block, 0, sizeof block);
-    if (pxSlToCall->getObjList(list.get(), block, kSubtree, GET_OPT_SUBTREE, nullptr) != 0) {
+    dbquery::Block block;
+    if (dbquery::subtree(list.get(), block, kSubtree) != 0) {
         SL_LOG_ERROR("Servd Get Value [%s] Failed.", kSubtree);
-        return -1;
+        return codes::kFailed;
     }
 
     Cycle cycle{};
     cycle.request = pxRequest;
     cycle.list = list.get();
     cycle.ops = gpxSlData ? gpxSlData->ops : pxRequest->ops;
+    cycle.pass = Pass::Walk;
 
     if (cycle.ops & SL_OP_MODIFY) {
         if (int nRet = utils_validateRequest(pxRequest, list.get())) {
@@ -229,5 +280,8 @@ int sl_dyndns_respawn_daemon(SlData *pxRequest)
         if (int nRet = handleClient(cycle, obj))
             return nRet;
     }
-    return cycle.startResult;
+    // A notification that stopped nothing has nothing to restart.
+    return cycle.stopped ? restartStopped(cycle) : codes::kOk;
 }
+
+} // namespace respawn

@@ -4,7 +4,12 @@
 
 #include "framework/sl_data.h"
 
+namespace respawn {
+
 // Runs one cycle for the request in progress (gpxSlData and gunSid already set): 0 or a failure code.
-int sl_dyndns_respawn_daemon(SlData *pxRequest);
+// Its lines log under "sl_dyndns_respawn_daemon".
+int cycle(SlData *pxRequest);
+
+} // namespace respawn
 
 #endif

@@ -3,12 +3,12 @@
 #include "sl/respawn_values.h"
 
 #include <ctype.h>
-#include <string.h>
 
 #include "framework/list_walk.h"
 #include "log/log.h"
 #include "utils/check_failure.h"
 #include "utils/model_ids.h"
+#include "utils/text.h"
 #include "utils/utils.h"
 
 #undef SL_LOG_FUNCTION
@@ -18,17 +18,18 @@ namespace respawn {
 namespace {
 
 // Like atoi, without its undefined overflow: the value saturates.
-int32_t decimalOf(const char *pc)
+int32_t decimalOf(std::string_view text)
 {
-    while (isspace(static_cast<unsigned char>(*pc)))
-        ++pc;
-    bool negative = *pc == '-';
-    if (*pc == '-' || *pc == '+')
-        ++pc;
+    size_t at = 0;
+    while (at < text.size() && isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
     int64_t value = 0;
-    for (; isdigit(static_cast<unsigned char>(*pc)); ++pc)
+    for (; at < text.size() && isdigit(static_cast<unsigned char>(text[at])); ++at)
         if (value <= INT32_MAX)
-            value = value * 10 + (*pc - '0');
+            value = value * 10 + (text[at] - '0');
     if (negative)
         value = -value;
     if (value > INT32_MAX)
@@ -42,7 +43,7 @@ int32_t decimalOf(const char *pc)
 int failEnable(ObjList &owner, ParamList &param, int e)
 {
     SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", e);
-    return utils_recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
+    return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 
 int readEnable(ObjList &owner, ParamList &param, bool &enabled)
@@ -59,7 +60,7 @@ int readEnable(ObjList &owner, ParamList &param, bool &enabled)
 
 int gatherClient(ObjList &obj, ClientValues &client)
 {
-    client = ClientValues{&obj, false, "", "", "", "", ""};
+    client = ClientValues{&obj, false, {}, {}, {}, {}, {}};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kClientEnableId:
@@ -67,19 +68,19 @@ int gatherClient(ObjList &obj, ClientValues &client)
                 return e;
             break;
         case model::kClientUsernameId:
-            client.userName = param.paramValue;
+            client.userName = text::field(param.paramValue);
             break;
         case model::kClientPasswordId:
-            client.password = param.paramValue;
+            client.password = text::field(param.paramValue);
             break;
         case model::kClientXServerId:
-            client.serverName = param.paramValue;
+            client.serverName = text::field(param.paramValue);
             break;
         case model::kClientXInterfaceId:
-            client.ifName = param.paramValue;
+            client.ifName = text::field(param.paramValue);
             break;
         case model::kClientXIpAddrId:
-            client.ipAddr = param.paramValue;
+            client.ipAddr = text::field(param.paramValue);
             break;
         default:
             break;
@@ -90,7 +91,7 @@ int gatherClient(ObjList &obj, ClientValues &client)
 
 int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
 {
-    server = ServerValues{&obj, false, false, "", 120, 30, 1};
+    server = ServerValues{&obj, false, false, {}, 120, 30, 1};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kServerEnableId:
@@ -98,19 +99,19 @@ int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
                 return e;
             break;
         case model::kServerNameId:
-            server.matched = strcmp(param.paramValue, client.serverName) == 0;
+            server.matched = text::field(param.paramValue) == client.serverName;
             break;
         case model::kServiceNameId:
-            server.serviceName = param.paramValue;
+            server.serviceName = text::field(param.paramValue);
             break;
         case model::kCheckIntervalId:
-            server.checkInterval = decimalOf(param.paramValue);
+            server.checkInterval = decimalOf(text::field(param.paramValue));
             break;
         case model::kRetryIntervalId:
-            server.retryInterval = decimalOf(param.paramValue);
+            server.retryInterval = decimalOf(text::field(param.paramValue));
             break;
         case model::kMaxRetriesId:
-            server.maxRetries = decimalOf(param.paramValue);
+            server.maxRetries = decimalOf(text::field(param.paramValue));
             break;
         default:
             break;
@@ -121,13 +122,13 @@ int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
 
 int gatherHostname(ObjList &obj, HostnameValues &host)
 {
-    host = HostnameValues{&obj, false, ""};
+    host = HostnameValues{&obj, false, {}};
     for (ParamList &param : framework::params(&obj)) {
         if (param.paramId == model::kHostnameEnableId) {
             if (int e = readEnable(obj, param, host.enabled))
                 return e;
         } else if (param.paramId == model::kHostnameNameId) {
-            host.name = param.paramValue;
+            host.name = text::field(param.paramValue);
         }
     }
     return 0;

@@ -1,10 +1,12 @@
 // The values the respawn cycle reads from one Client, Server or Hostname object of its working
-// list. Texts point into the list; a parameter the object does not carry reads as empty, the three
-// intervals as their defaults.
+// list. Texts are views into the list, bounded by their fields; a parameter the object does not
+// carry reads as empty, the three intervals as their defaults.
 #ifndef VOZIRORUZ_SL_RESPAWN_VALUES_H
 #define VOZIRORUZ_SL_RESPAWN_VALUES_H
 
 #include <stdint.h>
+
+#include <string_view>
 
 #include "framework/help_objlist.h"
 
@@ -13,18 +15,18 @@ namespace respawn {
 struct ClientValues {
     ObjList *obj;
     bool enabled;
-    const char *userName;
-    const char *password;
-    const char *serverName;
-    const char *ifName;
-    const char *ipAddr;
+    std::string_view userName;
+    std::string_view password;
+    std::string_view serverName;
+    std::string_view ifName;
+    std::string_view ipAddr;
 };
 
 struct ServerValues {
     ObjList *obj;
     bool enabled;
     bool matched;
-    const char *serviceName;
+    std::string_view serviceName;
     int32_t checkInterval;
     int32_t retryInterval;
     int32_t maxRetries;
@@ -33,7 +35,7 @@ struct ServerValues {
 struct HostnameValues {
     ObjList *obj;
     bool enabled;
-    const char *name;
+    std::string_view name;
 };
 
 // Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean,

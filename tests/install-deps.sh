@@ -3,8 +3,8 @@
 # usage: tests/install-deps.sh [--all]   (--all: also the cross compilers, qemu, fuzzing/benchmark tools
 # and pkg-config for the consumer of a staged install)
 set -eu
-packages="cmake g++ googletest make"
-tools="cmake g++ /usr/src/googletest/CMakeLists.txt"
+packages="cmake g++ googletest make busybox"
+tools="cmake g++ /usr/src/googletest/CMakeLists.txt /usr/bin/busybox"
 if [ "${1:-}" = "--all" ]; then
     packages="$packages clang libclang-rt-14-dev valgrind g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
 libbenchmark-dev psmisc pkgconf"

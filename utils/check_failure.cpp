@@ -6,19 +6,19 @@
 
 #include "framework/sl_data.h"
 #include "utils/call_state.h"
+#include "utils/result_codes.h"
 #include "utils/utils.h"
 
-namespace {
-constexpr int kNotFound = -1;
-constexpr int kNeverRecorded = -246;
-} // namespace
+namespace utils {
 
-int utils_recordCheckFailure(char *pcPath, const char *pcParamName, const char *pcMessage, int code)
+int recordCheckFailure(char *pcPath, const char *pcParamName, const char *pcMessage, int code)
 {
     if (!gpxSlData || !(gpxSlData->ops & SL_OP_MODIFY))
         return code;
-    if (code == kNotFound || code == kNeverRecorded)
+    if (code == codes::kFailed || code == codes::kNeverRecorded)
         return code;
     (void)utils_updateErrForParam(pcPath, pcParamName, pcMessage, static_cast<int16_t>(code));
     return code;
 }
+
+} // namespace utils

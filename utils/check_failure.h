@@ -4,6 +4,8 @@
 
 // After the caller has logged the failure: records pcMessage and code for the parameter in the
 // error list when a modify is in progress and code is neither -1 nor -246. Returns code unchanged.
-int utils_recordCheckFailure(char *pcPath, const char *pcParamName, const char *pcMessage, int code);
+namespace utils {
+int recordCheckFailure(char *pcPath, const char *pcParamName, const char *pcMessage, int code);
+} // namespace utils
 
 #endif

@@ -25,6 +25,8 @@ struct ValidationScratch {
 
 // Writes the other side of each pair the client carries into the request (interface first, then
 // server): 0, or the code of the first failure. pxClient's objName names the write-backs.
-int utils_resolveClientRefs(ObjList *pxClient, ValidationScratch &work);
+namespace utils {
+int resolveClientRefs(ObjList *pxClient, ValidationScratch &work);
+} // namespace utils
 
 #endif

@@ -4,6 +4,7 @@
 #define VOZIRORUZ_UTILS_LIST_CREATE_H
 
 #include "framework/help_objlist.h"
+#include "framework/list_walk.h"
 #include "log/log.h"
 
 // A new, empty list head (its chain node points at itself), or null after logging the failure.
@@ -11,11 +12,10 @@ static inline ObjList *HELP_CREATE_OBJ()
 {
     ObjList *head = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), "help_objlist", __LINE__));
     if (!head) {
-        SL_LOG_CRITICAL(" malloc failed\n");
+        SL_LOG_CRITICAL_AS("HELP_CREATE_OBJ", " malloc failed\n");
         return nullptr;
     }
-    head->link.next = &head->link;
-    head->link.prev = &head->link;
+    framework::initHead(head->link);
     return head;
 }
 

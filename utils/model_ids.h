@@ -40,6 +40,27 @@ constexpr int16_t kCheckIntervalId = 29;
 constexpr int16_t kRetryIntervalId = 30;
 constexpr int16_t kMaxRetriesId = 31;
 
+// The parameter ids of each object: the parameters follow their object's id.
+struct IdRange {
+    int16_t first, last;
+};
+constexpr IdRange kParameterIds[] = {
+    {2, 4},                                      // Device.DynamicDNS.
+    {kClientEnableId, 14},                       // Client
+    {kHostnameEnableId, 19},                     // Hostname
+    {kServerEnableId, kMaxRetriesId},            // Server
+    {kClientXServerId, kClientXPidId},           // the Client's vendor parameters
+};
+
+// Whether id names a parameter of the model (rather than an object or nothing of the model).
+constexpr bool isParameterId(int16_t id)
+{
+    for (const IdRange &range : kParameterIds)
+        if (id >= range.first && id <= range.last)
+            return true;
+    return false;
+}
+
 } // namespace model
 
 #endif

@@ -4,31 +4,31 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/object_path.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "utils_getParamValue"
-
 namespace {
+
+// The walk is a step of the exported read and logs under its name.
+constexpr char kLogAs[] = "utils_getParamValue";
 
 int findValue(ObjList *list, const char *pcPath, const char *pcParamName, char *out)
 {
     for (ObjList &obj : framework::objects(list)) {
-        if (utils_getLastChar(obj.objName, '.') == 0 && utils_strNcat(obj.objName, ".", OBJ_NAME_LEN) != 0) {
-            SL_LOG_ERROR("String Concatanation :[%s][%s][%d] failed\n", obj.objName, ".", OBJ_NAME_LEN);
-            return -1;
-        }
+        if (int nRet = objpath::complete(kLogAs, obj.objName, "compared"))
+            return nRet;
         if (strncmp(obj.objName, pcPath, OBJ_NAME_LEN) != 0)
             continue;
         for (ParamList &param : framework::params(&obj)) {
             if (strcmp(param.paramName, pcParamName) == 0) {
                 text::copyBounded(out, param.paramValue, PARAM_VALUE_LEN);
-                return 0;
+                return codes::kOk;
             }
         }
     }
-    return -1;
+    return codes::kFailed;
 }
 
 } // namespace
@@ -36,6 +36,6 @@ int findValue(ObjList *list, const char *pcPath, const char *pcParamName, char *
 extern "C" int utils_getParamValue(ObjList *list, const char *pcPath, const char *pcParamName, char *out)
 {
     int nRet = findValue(list, pcPath, pcParamName, out);
-    SL_LOG_DEBUG("Param Value Returns [%d][%s] \n", nRet, out);
+    SL_LOG_DEBUG("Param Value Returns [%d][%.1024s] \n", nRet, out);
     return nRet;
 }

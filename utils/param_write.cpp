@@ -5,8 +5,9 @@
 #include "log/log.h"
 #include "utils/call_state.h"
 #include "utils/list_create.h"
-#include "utils/list_find.h"
-#include "utils/text.h"
+#include "utils/list_entries.h"
+#include "utils/object_path.h"
+#include "utils/result_codes.h"
 #include "utils/utils.h"
 
 extern "C" int utils_strNcat(char *dest, const char *src, uint32_t BufSize)
@@ -17,75 +18,63 @@ extern "C" int utils_strNcat(char *dest, const char *src, uint32_t BufSize)
     if (destLen + srcLen < BufSize) {
         memcpy(dest + destLen, src, srcLen);
         dest[destLen + srcLen] = '\0';
-        return 0;
+        return codes::kOk;
     }
     SL_LOG_CRITICAL("Not Enough memory to concat string dest[%d] src [%d] BufSize [%d]\n", static_cast<int>(destLen),
                     static_cast<int>(srcLen), static_cast<int>(BufSize));
-    return -1;
+    return codes::kFailed;
 }
 
 extern "C" int utils_getLastChar(const char *str, char c)
 {
-    if (!str || str[0] == '\0')
+    // Read within an object name's width: a longer text is no path that can end in c.
+    size_t len = str ? strnlen(str, OBJ_NAME_LEN) : 0;
+    if (len == 0 || len == OBJ_NAME_LEN)
         return 0;
-    return str[strlen(str) - 1] == c ? 1 : 0;
+    return str[len - 1] == c ? 1 : 0;
 }
-
-// Everything below logs under the write-back's own name.
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "utils_updateParamValueinDB"
 
 namespace {
 
-// A refused parameter entry is reported like the error list does, so the lost write is visible.
-int addParam(ObjList *obj, const char *pcParamName, int16_t paramId, const char *pcParamValue)
-{
-    ParamList *param = help_addParamList(obj, pcParamName, 0, pcParamValue, 0);
-    if (!param) {
-        SL_LOG_CRITICAL("Error[%d] : Updating Param failed\n", -12);
-        return -12;
-    }
-    param->paramId = paramId;
-    return 0;
-}
+// Every step of the write-back logs under its exported name.
+constexpr char kLogAs[] = "utils_updateParamValueinDB";
 
-int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue,
-               uint32_t objFlags)
+int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags)
 {
     ObjList *list = gpxSlData->objList;
     if (!list) {
         list = HELP_CREATE_OBJ();
         if (!list) {
-            SL_LOG_CRITICAL("Creating object failed\n");
-            return 12;
+            SL_LOG_CRITICAL_AS(kLogAs, "Creating object failed\n");
+            return codes::kNoRequestList;
         }
         gpxSlData->objList = list;
     }
+    if (int nRet = objpath::complete(kLogAs, pcPath, "written"))
+        return nRet;
 
-    if (utils_getLastChar(pcPath, '.') == 0 && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
-        SL_LOG_ERROR("String Concatanation :[%s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
-        return -1;
+    const listentries::Setting setting{pcPath,       gpxSlData->sid, objFlags, pcParamName, pcParamValue,
+                                       paramId,      false,          objFlags == OBJ_FLAG_DELETE};
+    switch (listentries::set(list, setting)) {
+    case listentries::Outcome::Updated:
+        SL_LOG_DEBUG_AS(kLogAs,
+                        "Object and Param present in psxldata updating DB pcPath : [%.256s] pcParamName:[%s] "
+                        "pcParamValue:[%.1024s]\n",
+                        pcPath, pcParamName, pcParamValue);
+        return codes::kOk;
+    case listentries::Outcome::Added:
+    case listentries::Outcome::ObjectOnly:
+        return codes::kOk;
+    case listentries::Outcome::ObjectRefused:
+        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating objlist failed [%.256s]\n", codes::kFailed, pcPath);
+        return codes::kFailed;
+    case listentries::Outcome::ParamRefused:
+    case listentries::Outcome::ParamRefusedOnNew:
+        // Reported like the error list does, so the lost write is visible.
+        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating Param failed\n", codes::kNoList);
+        return codes::kNoList;
     }
-
-    if (ObjList *obj = listfind::objectByPath(list, pcPath)) {
-        ParamList *param = listfind::paramByName(obj, pcParamName);
-        if (!param)
-            return addParam(obj, pcParamName, paramId, pcParamValue);
-        text::copyBounded(param->paramValue, pcParamValue);
-        SL_LOG_DEBUG("Object and Param present in psxldata updating DB pcPath : [%s] pcParamName:[%s] "
-                     "pcParamValue:[%s]\n",
-                     pcPath, pcParamName, pcParamValue);
-        return 0;
-    }
-
-    ObjList *obj = help_addObjList(list, pcPath, gpxSlData->sid, 0, objFlags, 0);
-    if (!obj) {
-        SL_LOG_CRITICAL("Error[%d] : Updating objlist failed [%s]\n", -1, pcPath);
-        return -1;
-    }
-    if (objFlags == OBJ_FLAG_DELETE)
-        return 0;
-    return addParam(obj, pcParamName, paramId, pcParamValue);
+    return codes::kFailed;
 }
 
 } // namespace
@@ -93,9 +82,10 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
 extern "C" int utils_updateParamValueinDB(char *pcPath, const char *pcParamName, int16_t paramId,
                                           const char *pcParamValue, uint32_t objFlags)
 {
-    SL_LOG_DEBUG("Add object to DB : ObjName [%s] Name : [%s] Value : [%s]\n", pcPath, pcParamName, pcParamValue);
+    SL_LOG_DEBUG("Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName,
+                 pcParamValue);
     int nRet = writeParam(pcPath, pcParamName, paramId, pcParamValue, objFlags);
-    SL_LOG_INFO("Update Object To DB Success[%d] pcPath : [%s] pcParamName:[%s] pcParamValue:[%s]\n", nRet, pcPath,
-                pcParamName, pcParamValue);
+    SL_LOG_INFO("Update Object To DB Success[%d] pcPath : [%.256s] pcParamName:[%s] pcParamValue:[%.1024s]\n", nRet,
+                pcPath, pcParamName, pcParamValue);
     return nRet;
 }

@@ -7,19 +7,15 @@
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
-#include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/utils.h"
 
 #undef SL_LOG_FUNCTION
 #define SL_LOG_FUNCTION "utils_validateRequest"
 
 namespace {
-
-constexpr int kNotFound = -1;
-constexpr int kNoList = -12;
-constexpr uint32_t kAddedFlags = OBJ_FLAG_ADDED;
 
 // The parameters of one pair and the table whose objects the path names.
 struct RefPair {
@@ -37,9 +33,9 @@ constexpr RefPair kServerPair{"Server", model::kClientServerId, "X_QUORVA_COM_Se
 
 int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
-    int nRet = utils_updateParamValueinDB(pxClient->objName, pcParam, id, "", kAddedFlags);
+    int nRet = utils_updateParamValueinDB(pxClient->objName, pcParam, id, "", OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%s]Param [%s] Empty.\n", nRet, pxClient->objName, pcParam);
+        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName, pcParam);
     return nRet;
 }
 
@@ -49,11 +45,9 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (pcRef[0] == '\0')
         return writeEmpty(pxClient, pair.pcNameParam, pair.nameId);
 
-    utils::ListOwner answer(HELP_CREATE_OBJ());
-    if (!answer) {
-        SL_LOG_CRITICAL("Creating Object List failed\n");
-        return kNoList;
-    }
+    utils::ListOwner answer(dbquery::newList(SL_LOG_FUNCTION));
+    if (!answer)
+        return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pcRef, "Name", GET_BY_PATH_MARK);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef, "Name");
@@ -62,11 +56,11 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     nRet = utils_getParamValue(answer.get(), pair.pcTable, "Name", work.sLookup);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
-        return utils_recordCheckFailure(pxClient->objName, pair.pcPathParam, "Invalid Parameter value", nRet);
+        return utils::recordCheckFailure(pxClient->objName, pair.pcPathParam, "Invalid Parameter value", nRet);
     }
-    nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, work.sLookup, kAddedFlags);
+    nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, work.sLookup, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName, pair.pcNameParam,
+        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName, pair.pcNameParam,
                      work.sLookup);
     return nRet;
 }
@@ -77,35 +71,33 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (pcRef[0] == '\0')
         return writeEmpty(pxClient, pair.pcPathParam, pair.pathId);
 
-    utils::ListOwner answer(HELP_CREATE_OBJ());
-    if (!answer) {
-        SL_LOG_CRITICAL("Creating Object List failed\n");
-        return kNoList;
-    }
+    utils::ListOwner answer(dbquery::newList(SL_LOG_FUNCTION));
+    if (!answer)
+        return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pair.pcTable, "Name", pcRef);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pair.pcTable, pcRef);
         return nRet;
     }
     if (framework::objects(answer.get()).empty()) {
-        SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", kNotFound);
-        return kNotFound;
+        SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", codes::kFailed);
+        return codes::kFailed;
     }
     // Several objects of that Name: each is written in turn and the last one stands.
     for (ObjList &found : framework::objects(answer.get())) {
         const char *pcFoundPath = found.objName;
         if (utils_getLastChar(found.objName, '.') == 0) {
-            snprintf(work.sLookup, sizeof work.sLookup, "%s.", found.objName);
+            snprintf(work.sLookup, sizeof work.sLookup, "%.256s.", found.objName);
             pcFoundPath = work.sLookup;
         }
-        nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, kAddedFlags);
+        nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, OBJ_FLAG_ADDED);
         if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Object[%s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName,
+            SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet, pxClient->objName,
                          pair.pcPathParam, found.objName);
             return nRet;
         }
     }
-    return 0;
+    return codes::kOk;
 }
 
 int resolvePair(ObjList *pxClient, const RefPair &pair, bool hasPath, bool hasName, const char *pcRef,
@@ -115,12 +107,14 @@ int resolvePair(ObjList *pxClient, const RefPair &pair, bool hasPath, bool hasNa
         return nameFromPath(pxClient, pair, pcRef, work);
     if (hasName)
         return pathFromName(pxClient, pair, pcRef, work);
-    return 0;
+    return codes::kOk;
 }
 
 } // namespace
 
-int utils_resolveClientRefs(ObjList *pxClient, ValidationScratch &work)
+namespace utils {
+
+int resolveClientRefs(ObjList *pxClient, ValidationScratch &work)
 {
     const ClientRefs &refs = work.refs;
     int nRet = resolvePair(pxClient, kInterfacePair, refs.hasInterface, refs.hasXInterface, refs.ifaceRef, work);
@@ -128,3 +122,5 @@ int utils_resolveClientRefs(ObjList *pxClient, ValidationScratch &work)
         return nRet;
     return resolvePair(pxClient, kServerPair, refs.hasServer, refs.hasXServer, refs.serverRef, work);
 }
+
+} // namespace utils

@@ -6,7 +6,9 @@
 #include "log/log.h"
 #include "utils/model_ids.h"
 #include "utils/text.h"
+#include "utils/result_codes.h"
 #include "utils/utils.h"
+#include "utils/write_rows.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
         } else if (strcmp(param.paramName, "LastError") == 0) {
             text::copyBounded(report.sLastError, param.paramValue);
         } else if (strcmp(param.paramName, "Pid") == 0) {
-            SL_LOG_DEBUG("PID Received [%s]\n", param.paramValue);
+            SL_LOG_DEBUG("PID Received [%.1024s]\n", param.paramValue);
             text::copyBounded(report.sPid, param.paramValue);
         }
     }
@@ -47,34 +49,16 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
 
     // Without an object there is nothing to write the report to.
     if (report.sObjName[0] == '\0')
-        return 0;
+        return codes::kOk;
 
-    if (report.sStatus[0] != '\0') {
+    // Status and LastError belong to the client; the pid goes to the client only with one of them.
+    const bool toClient = report.sStatus[0] != '\0' || report.sLastError[0] != '\0';
+    if (toClient)
         cutToClient(report.sObjName);
-        int nRet = utils_updateParamValueinDB(report.sObjName, "Status", model::kClientStatusId, report.sStatus,
-                                              OBJ_FLAG_ADDED);
-        if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, report.sObjName);
-            return nRet;
-        }
-    }
-    if (report.sLastError[0] != '\0') {
-        cutToClient(report.sObjName);
-        int nRet = utils_updateParamValueinDB(report.sObjName, "LastError", model::kClientLastErrorId,
-                                              report.sLastError, OBJ_FLAG_ADDED);
-        if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Error\n", nRet, report.sObjName);
-            return nRet;
-        }
-    }
-    // Cut only when Status or LastError was written before it.
-    if (report.sPid[0] != '\0') {
-        int nRet = utils_updateParamValueinDB(report.sObjName, "X_QUORVA_COM_Pid", model::kClientXPidId, report.sPid,
-                                              OBJ_FLAG_ADDED);
-        if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Pid\n", nRet, report.sObjName);
-            return nRet;
-        }
-    }
-    return 0;
+    auto given = [](const char *pcValue) { return pcValue[0] != '\0' ? pcValue : nullptr; };
+    return writerows::write(
+        __func__, report.sObjName,
+        {{"Status", model::kClientStatusId, given(report.sStatus), "Status", "Status"},
+         {"LastError", model::kClientLastErrorId, given(report.sLastError), "Status", "Error"},
+         {"X_QUORVA_COM_Pid", model::kClientXPidId, given(report.sPid), "Status", "Pid"}});
 }

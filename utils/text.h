@@ -1,9 +1,12 @@
-// Bounded copies into fixed text fields: at most the field's width, the last byte always NUL.
+// Bounded text: copies into fixed fields (at most the field's width, the last byte always NUL) and
+// views of the daemon's fields that never read past their width, even without a NUL in them.
 #ifndef VOZIRORUZ_UTILS_TEXT_H
 #define VOZIRORUZ_UTILS_TEXT_H
 
 #include <stddef.h>
 #include <string.h>
+
+#include <string_view>
 
 namespace text {
 
@@ -20,6 +23,16 @@ inline void copyBounded(char (&dst)[N], const char *src)
     copyBounded(dst, src, N);
 }
 
+// The text of a fixed field: up to its first NUL, or the whole field when it holds none.
+template <size_t N>
+inline std::string_view field(const char (&f)[N])
+{
+    return std::string_view(f, strnlen(f, N));
+}
+
 } // namespace text
+
+// The two printf arguments of a "%.*s" for a view.
+#define TEXT_VIEW_ARGS(view) static_cast<int>((view).size()), (view).data()
 
 #endif

@@ -7,11 +7,12 @@
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
-#include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
+#include "utils/write_rows.h"
 
 #undef SL_LOG_FUNCTION
 #define SL_LOG_FUNCTION "utils_validateRequest"
@@ -22,8 +23,6 @@ constexpr char kInvalidValue[] = "Invalid Parameter value";
 constexpr char kNotInServices[] = "Value Should be present in Supported List";
 constexpr char kNotInProtocols[] = "Value Should be present in SupportedList";
 
-constexpr int kNoList = -12;
-constexpr uint32_t kAddedFlags = OBJ_FLAG_ADDED;
 
 int checkBool(ObjList &obj, ParamList &param)
 {
@@ -32,7 +31,17 @@ int checkBool(ObjList &obj, ParamList &param)
     if (nRet == 0)
         return 0;
     SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
-    return utils_recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
+    return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
+}
+
+// "__st__" is the daemon's own marker for a query by path, so it can be no Name: sent as the
+// value of a query by Name it would be read as that marker.
+int refuseQueryMarker(ObjList &obj, ParamList &param)
+{
+    if (text::field(param.paramValue) != GET_BY_PATH_MARK)
+        return 0;
+    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", codes::kNotAccepted);
+    return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, codes::kNotAccepted);
 }
 
 // Collects the references and checks Enable. Of both parameters of a pair the path wins, in
@@ -50,6 +59,8 @@ int clientPass(ObjList &obj, ClientRefs &refs)
             text::copyBounded(refs.serverRef, param.paramValue);
             break;
         case model::kClientXServerId:
+            if (int nRet = refuseQueryMarker(obj, param))
+                return nRet;
             refs.hasXServer = 1;
             if (!refs.hasServer)
                 text::copyBounded(refs.serverRef, param.paramValue);
@@ -59,6 +70,8 @@ int clientPass(ObjList &obj, ClientRefs &refs)
             text::copyBounded(refs.ifaceRef, param.paramValue);
             break;
         case model::kClientXInterfaceId:
+            if (int nRet = refuseQueryMarker(obj, param))
+                return nRet;
             refs.hasXInterface = 1;
             if (!refs.hasInterface)
                 text::copyBounded(refs.ifaceRef, param.paramValue);
@@ -80,7 +93,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
                                                param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in Supported List\n", nRet);
-                return utils_recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
+                return utils::recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
             }
             break;
         case model::kProtocolId:
@@ -88,7 +101,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
                                                param.paramValue);
             if (nRet != 0) {
                 SL_LOG_ERROR("Error[%d]:Value Should be present in SupportedList\n", nRet);
-                return utils_recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
+                return utils::recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
             }
             break;
         case model::kServerEnableId:
@@ -114,13 +127,10 @@ int hostnameCheck(ObjList &obj)
 // Clears, in the request, the server references of every stored client that names o exactly.
 int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
-    SL_LOG_INFO("Object is Set to delete [%s].", o.objName);
-    memset(work.block, 0, sizeof work.block);
-    utils::ListOwner clients(HELP_CREATE_OBJ());
-    if (!clients) {
-        SL_LOG_CRITICAL("Creating Object List failed\n");
-        return kNoList;
-    }
+    SL_LOG_INFO("Object is Set to delete [%.256s].", o.objName);
+    utils::ListOwner clients(dbquery::newList(SL_LOG_FUNCTION));
+    if (!clients)
+        return codes::kNoList;
     // Whatever the answer, the list is scanned: a failed query leaves it empty.
     (void)dbquery::byParam(clients.get(), work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
 
@@ -130,26 +140,16 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
         for (ParamList &param : framework::params(&client)) {
             if (param.paramId != model::kClientServerId)
                 continue;
-            SL_LOG_DEBUG("param : [%s] obj [%s]", param.paramValue, o.objName);
-            if (strncmp(param.paramValue, o.objName, PARAM_VALUE_LEN) != 0)
+            SL_LOG_DEBUG("param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
+            if (text::field(param.paramValue) != text::field(o.objName))
                 continue;
-            int nRet = utils_updateParamValueinDB(client.objName, "X_QUORVA_COM_Server", model::kClientXServerId, "",
-                                                  kAddedFlags);
-            if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Server\n", nRet, client.objName);
+            int nRet = writerows::write(
+                SL_LOG_FUNCTION, client.objName,
+                {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
+                 {"Server", model::kClientServerId, "", "Status", "Server"},
+                 {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+            if (nRet != 0)
                 return nRet;
-            }
-            nRet = utils_updateParamValueinDB(client.objName, "Server", model::kClientServerId, "", kAddedFlags);
-            if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Server\n", nRet, client.objName);
-                return nRet;
-            }
-            nRet = utils_updateParamValueinDB(client.objName, "Status", model::kClientStatusId, "Error_Misconfigured",
-                                              kAddedFlags);
-            if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, client.objName);
-                return nRet;
-            }
         }
     }
     return 0;
@@ -170,7 +170,7 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
         if (markedForDeletion(obj))
             if (int nRet = clearServerReferences(obj, work))
                 return nRet;
-        return utils_resolveClientRefs(&obj, work);
+        return utils::resolveClientRefs(&obj, work);
     }
     case model::kServerOid:
         if (markedForDeletion(obj))
@@ -188,15 +188,19 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
 extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
 {
     if (!pxRequest)
-        return 0;
+        return codes::kOk;
     if (!pxStored) {
-        SL_LOG_CRITICAL("Error[%d] : Request from Db return empty list.\n\n", -1);
-        return -1;
+        SL_LOG_CRITICAL("Error[%d] : Request from Db return empty list.\n\n", codes::kFailed);
+        return codes::kFailed;
     }
     ValidationScratch work{};
-    // An absent object list walks as empty: nothing to check, nothing written.
+    // Only the objects the request came with: the clients a Server deletion's clean-up appends to
+    // the list were not sent by the user and are not validated. An absent list walks as empty.
+    size_t count = framework::objects(pxRequest->objList).size();
     for (ObjList &obj : framework::objects(pxRequest->objList)) {
-        SL_LOG_DEBUG("ObjName is %s\n", obj.objName);
+        if (count-- == 0)
+            break;
+        SL_LOG_DEBUG("ObjName is %.256s\n", obj.objName);
         if (int nRet = validateObject(obj, pxStored, work))
             return nRet;
     }

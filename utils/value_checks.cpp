@@ -7,12 +7,11 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
 
 namespace {
-
-constexpr int kNotAccepted = -217;
 
 // The parameter that holds the supported list: the first with paramId in an object with oid.
 const ParamList *supportedListOf(ObjList *list, int16_t oid, int16_t paramId)
@@ -47,8 +46,9 @@ bool isEntry(std::string_view listText, std::string_view value)
 
 extern "C" int utils_getBool(const char *value, int32_t *out)
 {
-    // Only the first strlen(value) characters are compared: every prefix of a word counts.
-    size_t n = strlen(value);
+    // Only the first n characters are compared: every prefix of a word counts. A value that fills
+    // its field without a NUL is longer than any word.
+    size_t n = strnlen(value, PARAM_VALUE_LEN);
     if (strncmp(value, "0", n) == 0 || strncasecmp(value, "false", n) == 0) {
         *out = 0;
         return 0;
@@ -57,25 +57,26 @@ extern "C" int utils_getBool(const char *value, int32_t *out)
         *out = 1;
         return 0;
     }
-    SL_LOG_ERROR("Error: Reading Bool Val [%s]\n", value);
-    return kNotAccepted;
+    SL_LOG_ERROR("Error: Reading Bool Val [%.1024s]\n", value);
+    return codes::kNotAccepted;
 }
 
 extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t paramId, const char *value)
 {
     const ParamList *holder = supportedListOf(list, oid, paramId);
     if (!holder)
-        return kNotAccepted;
-
-    char sList[PARAM_VALUE_LEN] = {};
-    text::copyBounded(sList, holder->paramValue);
-    if (!strstr(sList, value))
-        return kNotAccepted;
+        return codes::kNotAccepted;
 
     // A value of 1024 characters or more can equal no piece of a 1023-character copy.
     std::string_view wanted(value, strnlen(value, PARAM_VALUE_LEN));
+    if (wanted.size() == PARAM_VALUE_LEN)
+        return codes::kNotAccepted;
+    char sList[PARAM_VALUE_LEN] = {};
+    text::copyBounded(sList, holder->paramValue);
+    if (!strstr(sList, value))
+        return codes::kNotAccepted;
     if (!isEntry(std::string_view(sList), wanted))
-        return kNotAccepted;
-    SL_LOG_DEBUG("Found [%s] In Supported List [%s]\n", value, sList);
+        return codes::kNotAccepted;
+    SL_LOG_DEBUG("Found [%.1024s] In Supported List [%s]\n", value, sList);
     return 0;
 }

@@ -4,42 +4,18 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
-#include "utils/call_state.h"
-#include "utils/list_create.h"
+#include "utils/db_query.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
-
-// The per-client writes below are steps of the exported routine and log under its name.
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "utils_updateInterfaceOnWANDelete"
+#include "utils/write_rows.h"
 
 namespace {
 
-constexpr const char kClientPath[] = "Device.DynamicDNS.Client.";
-constexpr const char kIfNameParam[] = "X_QUORVA_COM_Interface";
-
-// The three writes for one client, in their order; the first failure ends them.
-int clearClient(char *pcPath)
-{
-    int nRet = utils_updateParamValueinDB(pcPath, kIfNameParam, model::kClientXInterfaceId, "", OBJ_FLAG_ADDED);
-    if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].X_QUORVA_COM_Interface\n", nRet, pcPath);
-        return nRet;
-    }
-    nRet = utils_updateParamValueinDB(pcPath, "Interface", model::kClientInterfaceId, "", OBJ_FLAG_ADDED);
-    if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Interface\n", nRet, pcPath);
-        return nRet;
-    }
-    nRet = utils_updateParamValueinDB(pcPath, "Status", model::kClientStatusId, "Error_Misconfigured", OBJ_FLAG_ADDED);
-    if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Updating Status of Object[%s].Status\n", nRet, pcPath);
-        return nRet;
-    }
-    return 0;
-}
+constexpr char kClientPath[] = "Device.DynamicDNS.Client.";
+constexpr char kIfNameParam[] = "X_QUORVA_COM_Interface";
 
 } // namespace
 
@@ -57,17 +33,13 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
     }
     // An empty name would match every client without an interface.
     if (sIfName[0] == '\0')
-        return 0;
+        return codes::kOk;
 
-    char block[GET_BLOCK_LEN];
-    memset(block, 0, sizeof block);
-    utils::ListOwner clients(HELP_CREATE_OBJ());
-    if (!clients) {
-        SL_LOG_CRITICAL("Creating Object List failed\n");
-        return -12;
-    }
-    int nRet = pxSlToCall->getObjList(clients.get(), block, kClientPath, GET_OPT_BY_PARAM, kIfNameParam,
-                                      GET_BY_PATH_MARK, nullptr);
+    dbquery::Block block;
+    utils::ListOwner clients(dbquery::newList(__func__));
+    if (!clients)
+        return codes::kNoList;
+    int nRet = dbquery::byParam(clients.get(), block, kClientPath, kIfNameParam, GET_BY_PATH_MARK);
     if (nRet != 0) {
         SL_LOG_ERROR("Error[%d]:Retrieving value of [%s.%s] from DB failed\n", nRet, kClientPath, kIfNameParam);
         return nRet;
@@ -79,10 +51,13 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
         for (ParamList &param : framework::params(&obj)) {
             if (param.paramId != model::kClientXInterfaceId || strcmp(param.paramValue, sIfName) != 0)
                 continue;
-            nRet = clearClient(obj.objName);
+            nRet = writerows::write(__func__, obj.objName,
+                                    {{kIfNameParam, model::kClientXInterfaceId, "", "Status", kIfNameParam},
+                                     {"Interface", model::kClientInterfaceId, "", "Status", "Interface"},
+                                     {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
             if (nRet != 0)
                 return nRet;
         }
     }
-    return 0;
+    return codes::kOk;
 }

@@ -15,8 +15,22 @@ struct CallState {
     long failAt; // absolute call number that fails; 0 for none
 };
 
-CallState gCalls[3];
+CallState gCalls[4];
 long gLiveBlocks;
+
+constexpr long kMaxRecords = 4096;
+KivArgs gRecords[kMaxRecords];
+long gRecorded;
+bool gRecording;
+
+void record(const KivArgs &args)
+{
+    if (!gRecording)
+        return;
+    if (gRecorded < kMaxRecords)
+        gRecords[gRecorded] = args;
+    ++gRecorded;
+}
 
 // Counts the call and tells whether it is the one chosen to fail.
 bool injectFault(KivCall call)
@@ -38,23 +52,6 @@ void release(void *block)
 {
     free(block);
     --gLiveBlocks;
-}
-
-void initChain(ListLink *head)
-{
-    head->next = head;
-    head->prev = head;
-}
-
-// Links node in front of head, i.e. at the end of the chain.
-void linkAtEnd(ListLink *head, ListLink *node)
-{
-    if (!head->next)
-        initChain(head);
-    node->prev = head->prev;
-    node->next = head;
-    head->prev->next = node;
-    head->prev = node;
 }
 
 void copyText(char *dst, const char *src, size_t n)
@@ -99,8 +96,8 @@ ObjList *appendObject(ObjList *list, const char *path, uint16_t sid, uint16_t oi
     obj->sid = sid;
     obj->oid = oid;
     obj->objFlags = flags;
-    initChain(&obj->params.link);
-    linkAtEnd(&list->link, &obj->link);
+    framework::initHead(obj->params.link);
+    framework::linkAtEnd(list->link, obj->link);
     return obj;
 }
 
@@ -112,28 +109,16 @@ ParamList *appendParam(ObjList *obj, const char *name, const char *value, int16_
     copyText(param->paramName, name, sizeof param->paramName);
     copyText(param->paramValue, value, sizeof param->paramValue);
     param->paramId = id;
-    linkAtEnd(&obj->params.link, &param->link);
+    framework::linkAtEnd(obj->params.link, param->link);
     return param;
 }
 
-void freeParams(ObjList *obj)
-{
-    ListLink *head = &obj->params.link;
-    if (!head->next)
-        return;
-    for (ListLink *node = head->next; node != head;) {
-        ListLink *next = node->next;
-        release(framework::recordOf<ParamList>(node));
-        node = next;
-    }
-}
 
 } // namespace
 
 KIV_EXPORT void *help_calloc(size_t count, size_t size, const char *file, int line)
 {
-    (void)file;
-    (void)line;
+    record(KivArgs{KIV_CALL_CALLOC, count, size, 0, file, line});
     if (injectFault(KIV_CALL_CALLOC) || count == 0 || size > (size_t)-1 / count)
         return nullptr;
     return allocate(count * size);
@@ -142,7 +127,7 @@ KIV_EXPORT void *help_calloc(size_t count, size_t size, const char *file, int li
 KIV_EXPORT ObjList *help_addObjList(ObjList *list, const char *path, uint16_t sid, uint16_t oid, uint32_t flags,
                                     uint32_t reserved)
 {
-    (void)reserved;
+    record(KivArgs{KIV_CALL_ADD_OBJ, oid, reserved, flags, nullptr, 0});
     if (injectFault(KIV_CALL_ADD_OBJ) || !list)
         return nullptr;
     return appendObject(list, path, sid, oid, flags);
@@ -151,8 +136,7 @@ KIV_EXPORT ObjList *help_addObjList(ObjList *list, const char *path, uint16_t si
 KIV_EXPORT ParamList *help_addParamList(ObjList *obj, const char *name, uint32_t reserved1, const char *value,
                                         uint32_t reserved2)
 {
-    (void)reserved1;
-    (void)reserved2;
+    record(KivArgs{KIV_CALL_ADD_PARAM, reserved1, reserved2, 0, nullptr, 0});
     if (injectFault(KIV_CALL_ADD_PARAM) || !obj)
         return nullptr;
     return appendParam(obj, name, value, 0);
@@ -160,20 +144,14 @@ KIV_EXPORT ParamList *help_addParamList(ObjList *obj, const char *name, uint32_t
 
 KIV_EXPORT int help_delObj(ObjList *list, uint32_t scope, uint32_t depth)
 {
-    (void)scope;
-    (void)depth;
+    record(KivArgs{KIV_CALL_DEL_OBJ, scope, depth, 0, nullptr, 0});
+    ++gCalls[KIV_CALL_DEL_OBJ].calls;
     if (!list)
         return -1;
-    ListLink *head = &list->link;
-    if (head->next) {
-        for (ListLink *node = head->next; node != head;) {
-            ListLink *next = node->next;
-            ObjList *obj = framework::recordOf<ObjList>(node);
-            freeParams(obj);
-            release(obj);
-            node = next;
-        }
-    }
+    framework::forEachFreeing<ObjList>(&list->link, [](ObjList *obj) {
+        framework::forEachFreeing<ParamList>(&obj->params.link, [](ParamList *param) { release(param); });
+        release(obj);
+    });
     release(list);
     return 0;
 }
@@ -224,4 +202,19 @@ KIV_EXPORT void kivhelper_reset(void)
 {
     for (CallState &state : gCalls)
         state = CallState{0, 0};
+    gRecorded = 0;
+}
+
+KIV_EXPORT int kivhelper_record(int on)
+{
+    int was = gRecording ? 1 : 0;
+    gRecording = on != 0;
+    return was;
+}
+
+KIV_EXPORT const KivArgs *kivhelper_records(long *count)
+{
+    if (count)
+        *count = gRecorded;
+    return gRecords;
 }

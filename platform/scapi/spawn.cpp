@@ -1,7 +1,10 @@
-// Stand-in for the framework's command runner: /bin/sh -c through posix_spawn, so a large daemon
-// is never copied by fork.
+// Stand-in for the framework's command runner: the shell through posix_spawn, so a large daemon is
+// never copied by fork. The shell is /bin/sh unless SCAPI_SHELL names another program, such as
+// /usr/bin/busybox, the shell of most gateways; it always runs as "sh", the name busybox's applet
+// and dash both answer to.
 #include <errno.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -9,18 +12,28 @@
 
 extern char **environ;
 
+namespace {
+
+const char *shellProgram()
+{
+    const char *shell = getenv("SCAPI_SHELL");
+    return shell && *shell ? shell : "/bin/sh";
+}
+
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) int scapi_spawn(const char *pcCmdLine, int flags,
                                                                   int *pnChildStatus)
 {
     (void)flags;
     if (!pcCmdLine)
         return -1;
-    char shell[] = "/bin/sh";
+    char name[] = "sh";
     char dashC[] = "-c";
-    char *argv[] = {shell, dashC, const_cast<char *>(pcCmdLine), nullptr};
+    char *argv[] = {name, dashC, const_cast<char *>(pcCmdLine), nullptr};
 
     pid_t pid;
-    int nErr = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ);
+    int nErr = posix_spawn(&pid, shellProgram(), nullptr, nullptr, argv, environ);
     if (nErr != 0)
         return nErr;
 

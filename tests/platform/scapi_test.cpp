@@ -106,6 +106,38 @@ TEST(ScapiSpawn, RunsTheWholeLineThroughTheShell)
     ASSERT_EQ(system(cleanup.c_str()), 0);
 }
 
+TEST(ScapiSpawn, ShellIsTheSettingsProgramRunAsSh)
+{
+    std::string dir = tempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string out = dir + "/shell";
+    const std::string line = "printf '%s %s' \"$0\" \"$(readlink /proc/$$/exe)\" > '" + out + "'";
+    char real[4096];
+    ASSERT_NE(realpath("/bin/sh", real), nullptr);
+    struct Case {
+        const char *setting; // null: unset
+        std::string program;
+    } cases[] = {{nullptr, real}, {"", real}, {"/bin/dash", "/usr/bin/dash"}, {"/usr/bin/busybox", "/usr/bin/busybox"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        if (c.setting)
+            setenv("SCAPI_SHELL", c.setting, 1);
+        else
+            unsetenv("SCAPI_SHELL");
+        int status = 0;
+        EXPECT_EQ(scapi_spawn(line.c_str(), 0, &status), 0);
+        EXPECT_EQ(readFile(out), "sh " + c.program);
+    }
+    unsetenv("SCAPI_SHELL");
+    // A shell that is not there fails the start.
+    setenv("SCAPI_SHELL", (dir + "/no-such-shell").c_str(), 1);
+    int status = 0;
+    EXPECT_NE(scapi_spawn("true", 0, &status), 0);
+    unsetenv("SCAPI_SHELL");
+    std::string clean = "rm -rf '" + dir + "'";
+    EXPECT_EQ(system(clean.c_str()), 0);
+}
+
 TEST(ScapiKillAll, SignalsExactlyTheProcessesOfThatName)
 {
     std::string dir = tempDir();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "kivhelper_testing.h"
 #include "query_args.h"
 #include "sl/sl_dyndns.h"
 
@@ -75,7 +76,9 @@ void DaemonDouble::failQuery(int nth, int code)
 void DaemonDouble::call(SlData &request)
 {
     gCurrent = this;
+    int recording = kivhelper_record(recordCalls_ ? 1 : 0);
     sl_dyndns_handler(&table_, &request);
+    kivhelper_record(recording);
 }
 
 int DaemonDouble::onGetObjList(ObjList *list, const char *path, uint32_t option, const char *name, const char *value)
@@ -86,7 +89,13 @@ int DaemonDouble::onGetObjList(ObjList *list, const char *path, uint32_t option,
         return failCode_;
     if (!path || (option == GET_OPT_BY_PARAM && (!name || !value)))
         return servd::kFaultInvalidArguments;
-    return model_.answer(list, path, option, name ? name : "", value ? value : "");
+    // What the daemon itself adds to the answer is not the library's call.
+    int recording = kivhelper_record(0);
+    int rc = model_.answer(list, path, option, name ? name : "", value ? value : "");
+    kivhelper_record(recording);
+    if (rc == 0 && afterAnswer_)
+        afterAnswer_(list);
+    return rc;
 }
 
 int DaemonDouble::onReportErrObj(ObjList *list, const char *name)

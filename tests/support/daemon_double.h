@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     // The nth getObjList call from now (1-based) answers code without filling the list; 0 clears.
     void failQuery(int nth, int code);
     const std::vector<QueryRecord> &queries() const { return queries_; }
+    // Runs on every answer before the library sees it, to give its records bytes no store makes.
+    void afterAnswer(std::function<void(ObjList *)> change) { afterAnswer_ = std::move(change); }
 
     // Lists handed over through reportErrObj, in call order, and the names they came with.
     const std::vector<ObjList *> &reported() const { return reported_; }
@@ -45,6 +48,8 @@ public:
 
     // One call of the entry point with this daemon's table.
     void call(SlData &request);
+    // The framework stand-in records the arguments of the library's calls during call().
+    void recordFrameworkCalls(bool on) { recordCalls_ = on; }
 
     // Internal: the callbacks.
     int onGetObjList(ObjList *list, const char *path, uint32_t option, const char *name, const char *value);
@@ -60,6 +65,8 @@ private:
     int failNth_ = 0;
     int failCode_ = 0;
     std::vector<QueryRecord> queries_;
+    std::function<void(ObjList *)> afterAnswer_;
+    bool recordCalls_ = false;
     std::vector<ObjList *> reported_;
     std::vector<std::string> reportedNames_;
 };

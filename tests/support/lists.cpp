@@ -10,10 +10,8 @@ namespace testsupport {
 ObjList *newListHead()
 {
     ObjList *head = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
-    if (head) {
-        head->link.next = &head->link;
-        head->link.prev = &head->link;
-    }
+    if (head)
+        framework::initHead(head->link);
     return head;
 }
 
@@ -47,8 +45,7 @@ ObjList *ObjListBuilder::release()
 
 NotifyList::NotifyList()
 {
-    head_.link.next = &head_.link;
-    head_.link.prev = &head_.link;
+    framework::initHead(head_.link);
 }
 
 NotifyList &NotifyList::add(const std::string &name, const std::string &value)
@@ -58,10 +55,7 @@ NotifyList &NotifyList::add(const std::string &name, const std::string &value)
     *entry = ParamList{};
     strncpy(entry->paramName, name.c_str(), sizeof entry->paramName - 1);
     strncpy(entry->paramValue, value.c_str(), sizeof entry->paramValue - 1);
-    entry->link.prev = head_.link.prev;
-    entry->link.next = &head_.link;
-    head_.link.prev->next = &entry->link;
-    head_.link.prev = &entry->link;
+    framework::linkAtEnd(head_.link, entry->link);
     return *this;
 }
 

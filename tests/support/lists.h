@@ -38,6 +38,8 @@ public:
     NotifyList();
     NotifyList &add(const std::string &name, const std::string &value);
     ParamList *get() { return &head_; }
+    // The entry added last, to give it bytes add() would not.
+    ParamList *last() { return entries_.empty() ? nullptr : entries_.back().get(); }
 
 private:
     ParamList head_{};

@@ -70,6 +70,7 @@ TEST_F(Dispatch, OnlyTheFirstSetBitInPriorityOrderRuns)
     const char *all[] = {"}:Init function", "}:Modify function", "}:Notify function", "}:Get function", "}:UnInit function",
                          "}:Log Level"};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.runs);
         LogCapture log(7, 3);
         SlData data = request(c.ops);
         sl_dyndns_handler(&daemon.table, &data);
@@ -148,14 +149,16 @@ TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
     struct Case {
         std::vector<int16_t> firstObject, secondObject;
         int result;
+        size_t secondObjectLines; // the second object is looked at only when the first passes
     } cases[] = {
-        {{1, 5, 20, 104}, {15, 32, 99, -3}, 0},
-        {{1, 5}, {101, 13}, -201},
-        {{0, 2}, {}, -201},
-        {{31}, {}, -201},
-        {{100}, {}, -201},
+        {{1, 5, 20, 104}, {15, 32, 99, -3}, 0, 1},
+        {{1, 5}, {101, 13}, -201, 1},
+        {{0, 2}, {}, -201, 0},
+        {{31}, {}, -201, 0},
+        {{100}, {}, -201, 0},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         ObjListBuilder list;
         list.object("Device.DynamicDNS.Client.1.", 5);
         for (int16_t id : c.firstObject)
@@ -172,7 +175,8 @@ TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
         sl_dyndns_handler(&daemon.table, &data);
         EXPECT_EQ(data.result, c.result);
         EXPECT_EQ(gunSid, 99u);
-        EXPECT_EQ(log.syslogCount("ObjName is Device.DynamicDNS.Client.1.\n"), 1u);
+        EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Client.1.\n"), 1u);
+        EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Server.1.\n"), c.secondObjectLines);
         EXPECT_EQ(log.syslogCount("Invalid parameter request"), c.result ? 1u : 0u);
     }
 }
@@ -235,4 +239,40 @@ TEST_F(Dispatch, UnknownNotificationDoesNothing)
     EXPECT_TRUE(scapi.events().empty());
     EXPECT_EQ(log.syslogCount("Notification received"), 0u);
     EXPECT_EQ(log.syslog().size(), 3u);
+}
+
+TEST_F(Dispatch, EachNotificationIsNamedInTheLog)
+{
+    struct Case {
+        uint32_t id;
+        const char *line;
+    } cases[] = {
+        {73, "}:WAN UP Notification received.\n"},
+        {74, "}:WAN DOWN Notification received.\n"},
+        {58, "}:WAN DEL Notification received.\n"},
+        {138, "}:Status update Notification received.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        LogCapture log(7, 1);
+        NotifyList empty;
+        SlData data = request(SL_OP_NOTIFY);
+        data.notifyId = c.id;
+        data.notifyData = empty.get();
+        sl_dyndns_handler(&daemon.table, &data);
+        EXPECT_EQ(data.result, 0);
+        ASSERT_FALSE(log.syslog().empty());
+        EXPECT_EQ(log.syslog()[0].priority, 6);
+        EXPECT_EQ(log.syslog()[0].text.substr(0, 29), "voziroruz{sl_dyndns_handler, ");
+        EXPECT_EQ(log.syslogCount("}:DynDNS Handler function: ops = 16\n"), 1u);
+        EXPECT_EQ(log.syslogCount("voziroruz{sl_dyndns_notify, "), log.syslogCount("}:Notify function") + 1);
+        size_t lines = 0;
+        for (const SyslogEntry &entry : log.syslog())
+            if (entry.text.find(c.line) != std::string::npos) {
+                ++lines;
+                EXPECT_EQ(entry.priority, 7);
+                EXPECT_EQ(entry.text.rfind("voziroruz{sl_dyndns_notify, ", 0), 0u);
+            }
+        EXPECT_EQ(lines, 1u);
+    }
 }

@@ -160,7 +160,7 @@ TEST(CheckFailure, RecordsOnlyForAModifyAndMeaningfulCodes)
         SCOPED_TRACE(std::to_string(c.ops) + "/" + std::to_string(c.code));
         RequestScope scope(c.ops, 7);
         char path[OBJ_NAME_LEN] = "Device.DynamicDNS.Server.1";
-        EXPECT_EQ(utils_recordCheckFailure(path, "Protocol", "Value Should be present in SupportedList", c.code),
+        EXPECT_EQ(utils::recordCheckFailure(path, "Protocol", "Value Should be present in SupportedList", c.code),
                   c.code);
         if (!c.recorded) {
             EXPECT_EQ(gpxErrObj, nullptr);
@@ -175,6 +175,6 @@ TEST(CheckFailure, RecordsOnlyForAModifyAndMeaningfulCodes)
     }
     // No request in progress: nothing to record into.
     char path[OBJ_NAME_LEN] = "A.";
-    EXPECT_EQ(utils_recordCheckFailure(path, "Enable", "m", -217), -217);
+    EXPECT_EQ(utils::recordCheckFailure(path, "Enable", "m", -217), -217);
     EXPECT_EQ(gpxErrObj, nullptr);
 }

@@ -14,14 +14,10 @@
 #include "kivhelper_testing.h"
 #include "support/daemon_double.h"
 #include "support/lists.h"
+#include "support/model_paths.h"
 
 namespace faultsweep {
 
-constexpr const char *kC1 = "Device.DynamicDNS.Client.1.";
-constexpr const char *kC2 = "Device.DynamicDNS.Client.2.";
-constexpr const char *kS1 = "Device.DynamicDNS.Server.1.";
-constexpr const char *kS2 = "Device.DynamicDNS.Server.2.";
-constexpr const char *kS3 = "Device.DynamicDNS.Server.3.";
 
 // The first three are the stand-in's own fault points; merge and free are interposed by the harness.
 enum Fault {

@@ -11,6 +11,7 @@
 
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
+#include "query_args.h"
 #include "sl/sl_dyndns.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
@@ -73,19 +74,14 @@ void kivCounts(long (&out)[3])
 
 int bracketedGetObjList(ObjList *list, void *block, const char *path, uint32_t option, ...)
 {
-    const char *name = nullptr;
-    const char *value = nullptr;
-    if (option == GET_OPT_BY_PARAM) {
-        va_list args;
-        va_start(args, option);
-        name = va_arg(args, const char *);
-        value = va_arg(args, const char *);
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, option);
+    const servd::QueryArgs q = servd::readQueryArgs(option, args);
+    va_end(args);
     QuerySpan span{};
     kivCounts(span.before);
     const char *end = nullptr;
-    int rc = option == GET_OPT_BY_PARAM ? gInnerTable.getObjList(list, block, path, option, name, value, end)
+    int rc = option == GET_OPT_BY_PARAM ? gInnerTable.getObjList(list, block, path, option, q.name, q.value, end)
                                         : gInnerTable.getObjList(list, block, path, option, end);
     kivCounts(span.after);
     gSpans->push_back(span);

@@ -18,8 +18,6 @@ namespace {
 const char *const kFaultNames[kFaultKinds] = {"help_calloc", "help_addObjList",   "help_addParamList",
                                               "getObjList",  "help_mergeObjList", "help_delObj"};
 
-constexpr const char *kC1H1 = "Device.DynamicDNS.Client.1.Hostname.1.";
-constexpr const char *kC1H2 = "Device.DynamicDNS.Client.1.Hostname.2.";
 
 const Operation kOperations[] = {
     {"Init", SL_OP_INIT, 0, nullptr, {}, "", {"sl_dyndns_respawn_daemon"},

@@ -27,7 +27,7 @@ inline const std::string kNoip = ClientRun::noipConfPath();
 inline const std::string kPhddns = ClientRun::phddnsConfPath();
 inline const std::string kPassword = "S3cr'et pw;$(x)";
 
-inline DdnsLaunchArgs argsFor(const char *service)
+inline DdnsLaunchArgs argsFor(std::string_view service)
 {
     DdnsLaunchArgs args{};
     args.serviceName = service;
@@ -46,14 +46,14 @@ inline DdnsLaunchArgs argsFor(const char *service)
 
 inline Args ezIpupdateArgs(const DdnsLaunchArgs &a)
 {
-    return {"--service-type",  a.serviceName,
-            "--user",          std::string(a.userName) + ":" + a.password,
-            "--host",          a.hostName,
-            "--interface",     a.ifName,
+    return {"--service-type",  std::string(a.serviceName),
+            "--user",          std::string(a.userName) + ":" + std::string(a.password),
+            "--host",          std::string(a.hostName),
+            "--interface",     std::string(a.ifName),
             "--retrys",        std::to_string(a.maxRetries),
             "--resolv-period", std::to_string(a.retryInterval),
             "--period",        std::to_string(a.checkInterval),
-            "--obj_name",      a.hostObjName,
+            "--obj_name",      std::string(a.hostObjName),
             "--daemon"};
 }
 

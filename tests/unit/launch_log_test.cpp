@@ -8,10 +8,10 @@ TEST_F(Launch, OtherServiceNamesStartNothing)
     LogCapture log(7, 3);
     for (const char *service : {"DynDNS", "NOIP", "Phddns", "qdns ", "", "ez-ipupdate", "other"}) {
         DdnsLaunchArgs args = argsFor(service);
-        EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << service;
+        EXPECT_EQ(launch::start(args), 0) << service;
     }
-    DdnsLaunchArgs none = argsFor(nullptr);
-    EXPECT_EQ(sl_dyndns_launch_client(&none), 0);
+    DdnsLaunchArgs none = argsFor({});
+    EXPECT_EQ(launch::start(none), 0);
     EXPECT_TRUE(recorder_.events().empty());
     EXPECT_EQ(log.all(), "");
 }
@@ -31,11 +31,12 @@ TEST_F(Launch, FailedSpawnIsLoggedOnlyWithAChildStatus)
         {"noip", 0, nullptr},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.service);
         LogCapture log(7, 1);
         StderrCapture err; // a missing noip file is reported there
         recorder_.failSpawn(1, -1, c.childStatus);
         DdnsLaunchArgs args = argsFor(c.service);
-        EXPECT_EQ(sl_dyndns_launch_client(&args), -1) << c.service;
+        EXPECT_EQ(launch::start(args), -1) << c.service;
         std::vector<std::string> errors;
         for (const SyslogEntry &entry : log.syslog())
             if (entry.priority == 3)
@@ -57,16 +58,16 @@ TEST_F(Launch, PasswordNeverReachesTheLog)
     for (const char *service : {"dyndns", "qdns", "noip", "phddns"}) {
         DdnsLaunchArgs args = argsFor(service);
         args.password = kPassword.c_str();
-        EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << service;
+        EXPECT_EQ(launch::start(args), 0) << service;
         recorder_.failSpawn(1, -1, 256);
-        EXPECT_EQ(sl_dyndns_launch_client(&args), -1) << service;
+        EXPECT_EQ(launch::start(args), -1) << service;
         // Refused starts too.
         std::string longHost(1100, 'h');
         args.hostName = longHost.c_str();
         args.userName = longHost.c_str();
-        sl_dyndns_launch_client(&args);
+        launch::start(args);
         args.userName = "line\nbreak";
-        sl_dyndns_launch_client(&args);
+        launch::start(args);
     }
     ASSERT_FALSE(log.syslog().empty());
     std::string all = log.all() + err.text();
@@ -81,7 +82,7 @@ TEST_F(Launch, StartingLineShowsTheStartedCommandWithThePasswordMasked)
     DdnsLaunchArgs args = argsFor("dyndns");
     args.password = kPassword.c_str();
     args.notifyIpAddr = "10.1.2.3";
-    ASSERT_EQ(sl_dyndns_launch_client(&args), 0);
+    ASSERT_EQ(launch::start(args), 0);
     ASSERT_EQ(recorder_.spawns().size(), 1u);
     std::string started = recorder_.spawns()[0];
     std::string quotedPassword = quoted(kPassword.c_str());
@@ -105,19 +106,20 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
     struct Case {
         const char *service;
         const char *program;
-        const char *DdnsLaunchArgs::*field;
+        std::string_view DdnsLaunchArgs::*field;
     } cases[] = {
         {"dyndns", "ez-ipupdate", &DdnsLaunchArgs::hostName},
         {"qdns", "ez-ipupdate", &DdnsLaunchArgs::password},
         {"noip", "noip2", &DdnsLaunchArgs::userName},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.service);
         DdnsLaunchArgs args = argsFor(c.service);
         args.*c.field = "";
         recorder_.clear();
         {
             StderrCapture err;
-            ASSERT_EQ(sl_dyndns_launch_client(&args), 0);
+            ASSERT_EQ(launch::start(args), 0);
         }
         ASSERT_EQ(recorder_.spawns().size(), 1u);
         const size_t base = recorder_.spawns()[0].size();
@@ -128,7 +130,7 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
         StderrCapture err;
         recorder_.clear();
         args.*c.field = fits.c_str();
-        EXPECT_EQ(sl_dyndns_launch_client(&args), 0) << c.service;
+        EXPECT_EQ(launch::start(args), 0) << c.service;
         ASSERT_EQ(recorder_.spawns().size(), 1u) << c.service;
         EXPECT_EQ(recorder_.spawns()[0].size(), DDNS_CMD_LEN - 1u);
 
@@ -137,7 +139,7 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
         recorder_.clear();
         log.clear();
         args.*c.field = tooLong.c_str();
-        EXPECT_EQ(sl_dyndns_launch_client(&args), -1) << c.service;
+        EXPECT_EQ(launch::start(args), -1) << c.service;
         EXPECT_TRUE(recorder_.events().empty()) << c.service;
         ASSERT_EQ(log.syslog().size(), 1u) << c.service;
         EXPECT_EQ(log.syslog()[0].priority, 3);
@@ -164,12 +166,13 @@ TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
     };
     writeFile(kPhddns, "kept\n", 0600);
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.userName);
         LogCapture log(7, 1);
         DdnsLaunchArgs args = argsFor("phddns");
         args.userName = c.userName;
         args.password = c.password;
         args.ifName = c.ifName;
-        EXPECT_EQ(sl_dyndns_launch_client(&args), -1);
+        EXPECT_EQ(launch::start(args), -1);
         EXPECT_TRUE(recorder_.events().empty());
         ASSERT_EQ(log.syslog().size(), 1u);
         EXPECT_EQ(log.syslog()[0].priority, 3);
@@ -179,24 +182,6 @@ TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
     // A line break in a value that goes to the command line only is fine.
     DdnsLaunchArgs args = argsFor("phddns");
     args.hostName = "host\nname";
-    EXPECT_EQ(sl_dyndns_launch_client(&args), 0);
+    EXPECT_EQ(launch::start(args), 0);
     EXPECT_EQ(recorder_.spawns().size(), 1u);
-}
-
-TEST_F(Launch, PhddnsIsNotStartedWhenItsFileCannotBeOpened)
-{
-    // A folder that holds something can be neither removed nor opened as the file.
-    ASSERT_EQ(mkdir(kPhddns.c_str(), 0755), 0);
-    writeFile(kPhddns + "/inside", "x\n", 0644);
-    LogCapture log(7, 1);
-    StderrCapture err;
-    DdnsLaunchArgs args = argsFor("phddns");
-    EXPECT_EQ(sl_dyndns_launch_client(&args), -1);
-    std::string reported = err.text();
-    EXPECT_TRUE(recorder_.events().empty());
-    EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
-    EXPECT_NE(reported.find("\n" + kPhddns + ": "), std::string::npos) << reported;
-    ASSERT_EQ(log.syslog().size(), 1u);
-    EXPECT_EQ(log.syslogCount("}:Cannot open " + kPhddns + ", phddns not started\n"), 1u);
-    EXPECT_EQ(readFileOr(kPhddns + "/inside", ""), "x\n");
 }

@@ -1,4 +1,5 @@
-// Client launch through the real /bin/sh and the recording stand-ins of the update programs.
+// Client launch through the real shells and the recording stand-ins of the update programs.
+#include "support/shells.h"
 #include "unit/launch_fixture.h"
 
 using namespace testsupport;
@@ -13,7 +14,7 @@ TEST_F(LaunchReal, EachProgramGetsItsExactArgumentVector)
     DdnsLaunchArgs noip = argsFor("noip");
     DdnsLaunchArgs phddns = argsFor("phddns");
     for (const DdnsLaunchArgs *args : {&dyndns, &qdns, &noip, &phddns})
-        ASSERT_EQ(sl_dyndns_launch_client(args), 0) << args->serviceName;
+        ASSERT_EQ(launch::start(*args), 0) << args->serviceName;
 
     std::vector<ClientRecord> records = run_.records(5);
     ASSERT_EQ(records.size(), 5u);
@@ -52,23 +53,31 @@ TEST_F(LaunchReal, EveryValueArrivesAsOneUnchangedArgument)
     };
     size_t expected = 0;
     std::vector<Args> want;
-    for (const std::string &v : values) {
-        const char *s = v.c_str();
-        DdnsLaunchArgs dyndns = argsFor("dyndns");
-        dyndns.hostName = dyndns.userName = dyndns.password = dyndns.ifName = dyndns.hostObjName = s;
-        ASSERT_EQ(sl_dyndns_launch_client(&dyndns), 0) << v;
-        want.push_back(ezIpupdateArgs(dyndns));
-        DdnsLaunchArgs noip = argsFor("noip");
-        noip.userName = noip.password = noip.ifName = s;
-        ASSERT_EQ(sl_dyndns_launch_client(&noip), 0) << v;
-        want.push_back(Args{"-C", "-c", kNoip, "-u", v, "-p", v, "-I", v, "-U", "5"});
-        want.push_back(Args{"-c", kNoip});
-        expected += 3;
+    std::vector<std::string> shown;
+    for (const Shell &shell : gatewayShells()) {
+        ASSERT_EQ(shellMissing(shell), "");
+        setenv("SCAPI_SHELL", shell.program, 1);
+        for (const std::string &v : values) {
+            const char *s = v.c_str();
+            DdnsLaunchArgs dyndns = argsFor("dyndns");
+            dyndns.hostName = dyndns.userName = dyndns.password = dyndns.ifName = dyndns.hostObjName = s;
+            ASSERT_EQ(launch::start(dyndns), 0) << shell.name << ": " << v;
+            want.push_back(ezIpupdateArgs(dyndns));
+            DdnsLaunchArgs noip = argsFor("noip");
+            noip.userName = noip.password = noip.ifName = s;
+            ASSERT_EQ(launch::start(noip), 0) << shell.name << ": " << v;
+            want.push_back(Args{"-C", "-c", kNoip, "-u", v, "-p", v, "-I", v, "-U", "5"});
+            want.push_back(Args{"-c", kNoip});
+            for (int i = 0; i < 3; ++i)
+                shown.push_back(std::string(shell.name) + ", value [" + v + "]");
+            expected += 3;
+        }
     }
+    unsetenv("SCAPI_SHELL");
     std::vector<ClientRecord> records = run_.records(expected);
     ASSERT_EQ(records.size(), expected);
     for (size_t i = 0; i < expected; ++i)
-        EXPECT_EQ(records[i].args, want[i]) << "start " << i + 1 << " of value [" << values[i / 3] << "]";
+        EXPECT_EQ(records[i].args, want[i]) << "start " << i + 1 << " with " << shown[i];
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a value ran as a command";
 }
 
@@ -81,9 +90,13 @@ TEST_F(LaunchReal, PhddnsFileHasSixLinesAndOnlyItsOwnerMayReadIt)
     args.userName = "us er";
     args.password = "p'w $(x) \\";
     args.ifName = "ppp0";
-    int result = sl_dyndns_launch_client(&args);
+    LogCapture log(7, 1);
+    int result = launch::start(args);
     umask(savedMask);
     ASSERT_EQ(result, 0);
+    EXPECT_EQ(log.syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 1u);
+    EXPECT_EQ(log.syslogCount("}:Removed " + kPhddns), 1u);
+    EXPECT_EQ(log.syslog()[0].text.substr(log.syslog()[0].text.find("}:")), "}:Removed " + kPhddns);
     std::vector<ClientRecord> records = run_.records(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].conf, phddnsFile("us er", "p'w $(x) \\", "ppp0"));
@@ -103,8 +116,8 @@ TEST_F(LaunchReal, NoipFileIsRemovedBeforeEachStart)
     DdnsLaunchArgs second = argsFor("noip");
     second.userName = "bob";
     StderrCapture err;
-    ASSERT_EQ(sl_dyndns_launch_client(&first), 0);
-    ASSERT_EQ(sl_dyndns_launch_client(&second), 0);
+    ASSERT_EQ(launch::start(first), 0);
+    ASSERT_EQ(launch::start(second), 0);
     std::string reported = err.text();
 
     EXPECT_EQ(readFileOr(staleLink, ""), "stale\n");
@@ -123,7 +136,7 @@ TEST_F(LaunchReal, MissingNoipFileIsReportedAndTheStartGoesOn)
 {
     StderrCapture err;
     DdnsLaunchArgs args = argsFor("noip");
-    EXPECT_EQ(sl_dyndns_launch_client(&args), 0);
+    EXPECT_EQ(launch::start(args), 0);
     EXPECT_EQ(err.text().rfind("Remove: ", 0), 0u);
     EXPECT_EQ(run_.records(2).size(), 2u);
 }
@@ -135,7 +148,7 @@ TEST_F(LaunchReal, NoipRunsOnlyOnTheFileItsFirstCommandWrote)
     writeFile(kNoip + "/inside", "x\n", 0644);
     LogCapture log(7, 1);
     DdnsLaunchArgs args = argsFor("noip");
-    EXPECT_NE(sl_dyndns_launch_client(&args), 0);
+    EXPECT_NE(launch::start(args), 0);
     std::vector<ClientRecord> records = run_.records(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].args[0], "-C");

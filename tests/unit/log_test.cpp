@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/time.h>
+#include <time.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -41,6 +45,7 @@ TEST(Log, LevelAndTypeDecideWhatReachesWhichSink)
         {1, 3, {}, 0},           {6, 1, {2, 3, 6}, 0},    {2, 3, {2}, 1},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         LogCapture log(c.level, c.type);
         emitAll();
         std::vector<int> priorities;
@@ -100,6 +105,7 @@ TEST(Log, ConsoleEntryHasColourTimeWordMessageAndReset)
         {[] { SL_LOG_DEBUG("m\n"); }, "\033[0m", "DEBUG"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         LogCapture log(7, 2);
         c.emit();
         std::string out = log.console();
@@ -139,4 +145,88 @@ TEST(Log, FailedTimeConversionLeavesEmptyBrackets)
     SL_LOG_ERROR("m\n");
     gFailLocaltime = false;
     EXPECT_EQ(log.console().rfind("\033[38;5;214m<> [ERROR] voziroruz{", 0), 0u);
+}
+
+TEST(Log, ControlBytesOfValuesAreShownAsHex)
+{
+    struct Case {
+        const char *what;
+        std::function<void(const char *)> emit;
+        const char *value;
+        std::string message; // as both sinks carry it, after the prefix
+    } cases[] = {
+        {"line feed", [](const char *v) { SL_LOG_ERROR("[%s]\n", v); }, "a\nb", "[a\\x0ab]\n"},
+        {"forged line", [](const char *v) { SL_LOG_ERROR("v=%s\n", v); },
+         "x\n\033[31m<01-01-2026 00:00:00> [CRITICAL] voziroruz{main, 1}:owned\r",
+         "v=x\\x0a\\x1b[31m<01-01-2026 00:00:00> [CRITICAL] voziroruz{main, 1}:owned\\x0d\n"},
+        {"tab and delete", [](const char *v) { SL_LOG_INFO("%s\n", v); }, "\t\x7f\x01", "\\x09\\x7f\\x01\n"},
+        {"value at the end of a line without its own end", [](const char *v) { SL_LOG_DEBUG("Removed %s", v); },
+         "/tmp/x\n", "Removed /tmp/x\\x0a"},
+        {"the format's own line ends stay", [](const char *v) { SL_LOG_CRITICAL("list%s.\n\n", v); }, "", "list.\n\n"},
+        {"bytes above 0x7f stay", [](const char *v) { SL_LOG_ERROR("%s\n", v); }, "\xc3\xa9", "\xc3\xa9\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log(7, 3);
+        c.emit(c.value);
+        ASSERT_EQ(log.syslog().size(), 1u);
+        const std::string &text = log.syslog()[0].text;
+        EXPECT_EQ(text.substr(text.find("}:") + 2), c.message);
+        std::string console = log.console();
+        size_t at = console.find("}:");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(console.substr(at + 2), c.message + "\033[0m");
+        // The console frame keeps its own escapes: one colour in front, one reset at the end.
+        EXPECT_EQ(console.rfind("\033[", 0), 0u);
+    }
+}
+
+TEST(Log, LineOfControlBytesIsCutWithinItsBuffer)
+{
+    LogCapture log(7, 1);
+    std::string value(6000, '\x01');
+    SL_LOG_ERROR("%s\n", value.c_str());
+    ASSERT_EQ(log.syslog().size(), 1u);
+    const std::string &text = log.syslog()[0].text;
+    EXPECT_LT(text.size(), 8192u);
+    EXPECT_EQ(text.substr(text.size() - 8), "\\x01...\n");
+    EXPECT_EQ(text.find('\x01'), std::string::npos);
+}
+
+namespace {
+bool gFixedTime;
+}
+
+// A clock that can be held at the start of 1970.
+extern "C" int gettimeofday(struct timeval *tv, void *tz)
+{
+    if (gFixedTime) {
+        tv->tv_sec = 0;
+        tv->tv_usec = 0;
+        return 0;
+    }
+    int (*real)(struct timeval *, void *) =
+        reinterpret_cast<int (*)(struct timeval *, void *)>(dlsym(RTLD_NEXT, "gettimeofday"));
+    return real(tv, tz);
+}
+
+TEST(Log, ConsoleTimeFollowsAChangedZone)
+{
+    const char *saved = getenv("TZ");
+    std::string savedZone = saved ? saved : "";
+    gFixedTime = true;
+    std::vector<std::string> seen;
+    for (const char *zone : {"UTC0", "EAST-3"}) {
+        setenv("TZ", zone, 1);
+        LogCapture log(7, 2);
+        SL_LOG_ERROR("m\n");
+        seen.push_back(log.console().substr(0, log.console().find('>') + 1));
+    }
+    gFixedTime = false;
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(seen, (std::vector<std::string>{"\033[38;5;214m<01-01-1970 00:00:00>", "\033[38;5;214m<01-01-1970 03:00:00>"}));
 }

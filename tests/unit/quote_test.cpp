@@ -1,4 +1,4 @@
-// The quoting rule and the bounded command-line builder, checked against the real /bin/sh.
+// The quoting rule and the bounded command-line builder, checked against dash and busybox sh.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -8,31 +8,16 @@
 #include <vector>
 
 #include "sl/quote.h"
+#include "support/shells.h"
+
+using namespace testsupport;
 
 namespace {
 
-// Runs the line with /bin/sh -c and returns what it wrote to standard output.
-std::string runShell(const char *line)
-{
-    FILE *pipe = popen(line, "r");
-    if (!pipe)
-        return "<popen failed>";
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    int status = pclose(pipe);
-    if (status != 0)
-        out += "<exit " + std::to_string(status) + ">";
-    return out;
-}
-
 // The arguments as the shell hands them to a program: printf prints each one NUL-terminated.
-std::vector<std::string> argumentsOf(const char *words)
+std::vector<std::string> argumentsOf(const Shell &shell, const char *words)
 {
-    std::string line = std::string("printf '%s\\0' ") + words;
-    std::string out = runShell(line.c_str());
+    std::string out = runInShell(shell, std::string("printf '%s\\0' ") + words);
     std::vector<std::string> args;
     size_t start = 0;
     for (size_t end; (end = out.find('\0', start)) != std::string::npos; start = end + 1)
@@ -75,13 +60,17 @@ const char *const kHostileValues[] = {
 
 TEST(Quote, EveryValueReachesTheProgramAsOneUnchangedArgument)
 {
-    for (const char *value : kHostileValues) {
-        char sCmd[1024];
-        quote::CommandLine line(sCmd);
-        line.raw("-x ").word(value).raw(" -y ").word(value);
-        ASSERT_TRUE(line.fits()) << value;
-        EXPECT_EQ(argumentsOf(line.text()), (std::vector<std::string>{"-x", value, "-y", value}))
-            << "value [" << value << "] line [" << line.text() << "]";
+    for (const Shell &shell : gatewayShells()) {
+        SCOPED_TRACE(shell.name);
+        ASSERT_EQ(shellMissing(shell), "");
+        for (const char *value : kHostileValues) {
+            char sCmd[1024];
+            quote::CommandLine line(sCmd);
+            line.raw("-x ").word(value).raw(" -y ").word(value);
+            ASSERT_TRUE(line.fits()) << value;
+            EXPECT_EQ(argumentsOf(shell, line.text()), (std::vector<std::string>{"-x", value, "-y", value}))
+                << "value [" << value << "] line [" << line.text() << "]";
+        }
     }
 }
 
@@ -91,14 +80,17 @@ TEST(Quote, WordsJoinedWithoutBlankMakeOneArgument)
     quote::CommandLine line(sCmd);
     line.word("us er").raw(":").word("p'a;ss $(x)");
     ASSERT_TRUE(line.fits());
-    EXPECT_EQ(argumentsOf(line.text()), (std::vector<std::string>{"us er:p'a;ss $(x)"}));
+    for (const Shell &shell : gatewayShells()) {
+        SCOPED_TRACE(shell.name);
+        EXPECT_EQ(argumentsOf(shell, line.text()), (std::vector<std::string>{"us er:p'a;ss $(x)"}));
+    }
 }
 
 TEST(Quote, QuoteInsideValueIsClosedEscapedAndReopened)
 {
     char sCmd[64];
     quote::CommandLine line(sCmd);
-    line.word("it's").raw(" ").word(nullptr);
+    line.word("it's").raw(" ").word({});
     EXPECT_STREQ(line.text(), "'it'\\''s' ''");
 }
 
@@ -110,6 +102,7 @@ TEST(Quote, NumbersAreDecimal)
     } cases[] = {
         {0, "0"}, {5, "5"}, {120, "120"}, {-30, "-30"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"}};
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         char sCmd[32];
         quote::CommandLine line(sCmd);
         line.number(c.value);
@@ -134,6 +127,7 @@ TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
         {"0123456", "a'b", true, "0123456'a'\\''b'"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         struct {
             char buf[16];
             char guard[16];

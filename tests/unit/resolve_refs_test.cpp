@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "query_args.h"
 #include "utils/client_refs.h"
 #include "validate_fixture.h"
 
@@ -23,7 +24,7 @@ protected:
     int validateClient(std::initializer_list<Param> params)
     {
         ObjListBuilder request;
-        request.object(kClient1, 5);
+        request.object(kC1, 5);
         for (const Param &p : params)
             request.param(p.name, p.id, p.value);
         return validate(request);
@@ -56,13 +57,13 @@ TEST_F(ResolveRefs, EmptyValueEmptiesTheOtherSideWithoutAQuery)
         SCOPED_TRACE(c.given);
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kClient1, 5).param(c.given, c.id, "");
+        request.object(kC1, 5).param(c.given, c.id, "");
         local.request.objList = request.release();
         size_t before = queryCount();
         ASSERT_EQ(utils_validateRequest(&local.request, stored()), 0);
         EXPECT_EQ(queryCount(), before);
-        EXPECT_EQ(valueOf(local.request.objList, kClient1, c.other), "");
-        ObjList *obj = findObject(local.request.objList, kClient1);
+        EXPECT_EQ(valueOf(local.request.objList, kC1, c.other), "");
+        ObjList *obj = findObject(local.request.objList, kC1);
         EXPECT_EQ(paramCount(obj), 2u);
         EXPECT_EQ(obj->objFlags, 1u); // the request's own object keeps its flags
     }
@@ -71,10 +72,10 @@ TEST_F(ResolveRefs, EmptyValueEmptiesTheOtherSideWithoutAQuery)
 TEST_F(ResolveRefs, NameGivesThePathWithItsFinalDot)
 {
     ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "eth1"}, {"X_QUORVA_COM_Server", 100, "no-ip"}}), 0);
-    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.3.");
-    EXPECT_EQ(written(kClient1, "Server"), kServer2);
-    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "Interface")->paramId, 11);
-    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "Server")->paramId, 10);
+    EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.3.");
+    EXPECT_EQ(written(kC1, "Server"), kS2);
+    EXPECT_EQ(findParam(findObject(requestList(), kC1), "Interface")->paramId, 11);
+    EXPECT_EQ(findParam(findObject(requestList(), kC1), "Server")->paramId, 10);
     EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.|Name|eth1",
                                                    "Device.DynamicDNS.Server.|Name|no-ip"}));
     for (const QueryRecord &q : daemon.queries()) {
@@ -87,8 +88,8 @@ TEST_F(ResolveRefs, SeveralObjectsOfOneNameLeaveTheLast)
 {
     daemon.model().set("Device.IP.Interface.7.", "Name", "eth1");
     ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "eth1"}}), 0);
-    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.7.");
-    EXPECT_EQ(paramCount(findObject(requestList(), kClient1)), 2u);
+    EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.7.");
+    EXPECT_EQ(paramCount(findObject(requestList(), kC1)), 2u);
 }
 
 namespace {
@@ -100,10 +101,9 @@ int dottedAnswer(ObjList *list, void *block, const char *path, uint32_t option, 
 {
     va_list args;
     va_start(args, option);
-    const char *name = va_arg(args, const char *);
-    const char *value = va_arg(args, const char *);
+    const servd::QueryArgs q = servd::readQueryArgs(option, args);
     va_end(args);
-    int rc = gDottedInner->getObjList(list, block, path, option, name, value, static_cast<const char *>(nullptr));
+    int rc = gDottedInner->getObjList(list, block, path, option, q.name, q.value, static_cast<const char *>(nullptr));
     for (ObjList &obj : framework::objects(list))
         if (utils_getLastChar(obj.objName, '.') == 0)
             utils_strNcat(obj.objName, ".", OBJ_NAME_LEN);
@@ -119,18 +119,18 @@ TEST_F(ResolveRefs, ReturnedPathWithItsDotIsWrittenUnchanged)
     gDottedInner = daemon.callbacks();
     pxSlToCall = &dotted;
     ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "ppp0"}}), 0);
-    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.4.");
+    EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.4.");
     gDottedInner = nullptr;
 }
 
 TEST_F(ResolveRefs, PathGivesTheNameOfItsObject)
 {
     LogCapture log;
-    ASSERT_EQ(validateClient({{"Interface", 11, "Device.IP.Interface.4."}, {"Server", 10, kServer1}}), 0);
-    EXPECT_EQ(written(kClient1, "X_QUORVA_COM_Interface"), "ppp0");
-    EXPECT_EQ(written(kClient1, "X_QUORVA_COM_Server"), "dyn");
-    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "X_QUORVA_COM_Interface")->paramId, 101);
-    EXPECT_EQ(findParam(findObject(requestList(), kClient1), "X_QUORVA_COM_Server")->paramId, 100);
+    ASSERT_EQ(validateClient({{"Interface", 11, "Device.IP.Interface.4."}, {"Server", 10, kS1}}), 0);
+    EXPECT_EQ(written(kC1, "X_QUORVA_COM_Interface"), "ppp0");
+    EXPECT_EQ(written(kC1, "X_QUORVA_COM_Server"), "dyn");
+    EXPECT_EQ(findParam(findObject(requestList(), kC1), "X_QUORVA_COM_Interface")->paramId, 101);
+    EXPECT_EQ(findParam(findObject(requestList(), kC1), "X_QUORVA_COM_Server")->paramId, 100);
     EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.4.|Name|__st__",
                                                    "Device.DynamicDNS.Server.1.|Name|__st__"}));
 }
@@ -141,8 +141,8 @@ TEST_F(ResolveRefs, InterfacePairComesBeforeTheServerPair)
     ASSERT_EQ(validateClient({{"X_QUORVA_COM_Server", 100, "dyn"}, {"Interface", 11, "Device.IP.Interface.3."}}), 0);
     EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.3.|Name|__st__",
                                                    "Device.DynamicDNS.Server.|Name|dyn"}));
-    EXPECT_EQ(written(kClient1, "X_QUORVA_COM_Interface"), "eth1");
-    EXPECT_EQ(written(kClient1, "Server"), kServer1);
+    EXPECT_EQ(written(kC1, "X_QUORVA_COM_Interface"), "eth1");
+    EXPECT_EQ(written(kC1, "Server"), kS1);
 }
 
 TEST_F(ResolveRefs, MissesGiveMinusOneWithoutARecord)
@@ -162,7 +162,7 @@ TEST_F(ResolveRefs, MissesGiveMinusOneWithoutARecord)
         SCOPED_TRACE(c.param.name + std::string("=") + c.param.value);
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kClient1, 5).param(c.param.name, c.param.id, c.param.value);
+        request.object(kC1, 5).param(c.param.name, c.param.id, c.param.value);
         local.request.objList = request.release();
         size_t before = queryCount();
         LogCapture log;
@@ -170,7 +170,7 @@ TEST_F(ResolveRefs, MissesGiveMinusOneWithoutARecord)
         EXPECT_EQ(queryCount() - before, c.queries);
         EXPECT_EQ(log.syslogCount("}:Error[-1]:Invalid Parameter value\n"), 1u);
         EXPECT_EQ(gpxErrObj, nullptr);
-        EXPECT_EQ(paramCount(findObject(local.request.objList, kClient1)), 1u); // nothing written
+        EXPECT_EQ(paramCount(findObject(local.request.objList, kC1)), 1u); // nothing written
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(ResolveRefs, FailingQueryPassesItsCodeThrough)
          "}:Error[-9004]:Retrieving value of [Device.IP.Interface.3..Name] from DB failed.\n"},
         {{"X_QUORVA_COM_Interface", 101, "eth1"},
          "}:Error[-9004]:Retrieving value of [Device.IP.Interface..eth1] from DB failed.\n"},
-        {{"Server", 10, kServer1}, "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server.1..Name] from DB failed.\n"},
+        {{"Server", 10, kS1}, "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server.1..Name] from DB failed.\n"},
         {{"X_QUORVA_COM_Server", 100, "dyn"},
          "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server..dyn] from DB failed.\n"},
     };
@@ -193,19 +193,19 @@ TEST_F(ResolveRefs, FailingQueryPassesItsCodeThrough)
         SCOPED_TRACE(c.param.name);
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kClient1, 5).param(c.param.name, c.param.id, c.param.value);
+        request.object(kC1, 5).param(c.param.name, c.param.id, c.param.value);
         local.request.objList = request.release();
         daemon.failQuery(1, -9004);
         LogCapture log;
         EXPECT_EQ(utils_validateRequest(&local.request, stored()), -9004);
         EXPECT_EQ(log.syslogCount(c.logged), 1u);
         EXPECT_EQ(gpxErrObj, nullptr);
-        EXPECT_EQ(paramCount(findObject(local.request.objList, kClient1)), 1u);
+        EXPECT_EQ(paramCount(findObject(local.request.objList, kC1)), 1u);
     }
     // The daemon's own refusal of a path outside its model comes through as well.
     RequestScope local(SL_OP_MODIFY, 9);
     ObjListBuilder request;
-    request.object(kClient1, 5).param("Interface", 11, "Not.A.Model.Path.");
+    request.object(kC1, 5).param("Interface", 11, "Not.A.Model.Path.");
     local.request.objList = request.release();
     EXPECT_EQ(utils_validateRequest(&local.request, stored()), servd::kFaultInvalidName);
 }
@@ -229,7 +229,7 @@ TEST_F(ResolveRefs, FailedWriteBacksAreLoggedAndReturned)
         SCOPED_TRACE(c.logged);
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kClient1, 5).param(c.param.name, c.param.id, c.param.value);
+        request.object(kC1, 5).param(c.param.name, c.param.id, c.param.value);
         local.request.objList = request.release();
         ObjList *list = stored();
         LogCapture log;
@@ -283,10 +283,10 @@ TEST_F(ResolveRefs, BothSidesOfAPairThePathDecides)
          "eth1",
          {"Device.IP.Interface.3.|Name|__st__"}},
         {"server, name first",
-         {{"X_QUORVA_COM_Server", 100, "dyn"}, {"Server", 10, kServer2}},
+         {{"X_QUORVA_COM_Server", 100, "dyn"}, {"Server", 10, kS2}},
          "Server",
          "X_QUORVA_COM_Server",
-         kServer2,
+         kS2,
          "no-ip",
          {"Device.DynamicDNS.Server.2.|Name|__st__"}},
         {"empty path empties the name",
@@ -309,15 +309,15 @@ TEST_F(ResolveRefs, BothSidesOfAPairThePathDecides)
         size_t before = queryCount();
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kClient1, 5);
+        request.object(kC1, 5);
         for (const Param &p : c.params)
             request.param(p.name, p.id, p.value);
         local.request.objList = request.release();
         ASSERT_EQ(utils_validateRequest(&local.request, stored()), 0);
-        ObjList *obj = findObject(local.request.objList, kClient1);
+        ObjList *obj = findObject(local.request.objList, kC1);
         EXPECT_EQ(paramCount(obj), 2u);
-        EXPECT_EQ(valueOf(local.request.objList, kClient1, c.pathName), c.path);
-        EXPECT_EQ(valueOf(local.request.objList, kClient1, c.nameName), c.name);
+        EXPECT_EQ(valueOf(local.request.objList, kC1, c.pathName), c.path);
+        EXPECT_EQ(valueOf(local.request.objList, kC1, c.nameName), c.name);
         std::vector<std::string> asked;
         for (size_t i = before; i < daemon.queries().size(); ++i)
             asked.push_back(daemon.queries()[i].path + "|" + daemon.queries()[i].name + "|" +
@@ -330,12 +330,12 @@ TEST_F(ResolveRefs, DirectCallResolvesFromTheGivenRefs)
 {
     // The resolution reads only the refs it is handed, not the object's parameters.
     ObjListBuilder request;
-    request.object(kClient1, 5).param("Interface", 11, "Device.IP.Interface.4.");
+    request.object(kC1, 5).param("Interface", 11, "Device.IP.Interface.4.");
     scope.request.objList = request.release();
     ValidationScratch work{};
     work.refs.hasXInterface = 1;
     strcpy(work.refs.ifaceRef, "eth1");
-    ASSERT_EQ(utils_resolveClientRefs(findObject(requestList(), kClient1), work), 0);
-    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.3.");
+    ASSERT_EQ(utils::resolveClientRefs(findObject(requestList(), kC1), work), 0);
+    EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.3.");
     EXPECT_EQ(queryCount(), 1u);
 }

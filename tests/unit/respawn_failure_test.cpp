@@ -1,6 +1,9 @@
 // The respawn cycle's failures: an Enable that is no boolean, lists that cannot be made or fetched,
 // failing writes and starts, and the result they leave.
 #include "unit/respawn_fixture.h"
+
+#include <functional>
+
 #include "utils/list_owner.h"
 
 using namespace testsupport;
@@ -31,6 +34,7 @@ TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
         {"second hostname", [this](servd::ModelStore &) { addHostname(kC1H2, "b", "yes"); }, kC1H2, {kStartC1H1}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         for (uint32_t ops : {SL_OP_INIT, SL_OP_MODIFY}) {
             model() = servd::ModelStore();
             model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
@@ -71,7 +75,7 @@ TEST_F(RespawnTest, FailedModifyIsRolledBackWithTheCyclesRecord)
     EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns"}));
 }
 
-TEST_F(RespawnTest, ResultIsTheFirstFailedStartOrTheFailingWrite)
+TEST_F(RespawnTest, FailedStartMarksErrorAndRefusesNothing)
 {
     addServer(kS1, "dyn");
     addClient(kC1);
@@ -89,35 +93,65 @@ TEST_F(RespawnTest, ResultIsTheFirstFailedStartOrTheFailingWrite)
         daemon.callbacks()->getObjList(probe.get(), block, "Device.DynamicDNS.", GET_OPT_SUBTREE, nullptr);
         fetchObjects = kivhelper_calls(KIV_CALL_ADD_OBJ);
     }
+    const std::string c1(kC1), c2(kC2), h1(kC1H1), h2(kC1H2);
     struct Case {
         const char *what;
         int failStart;   // nth start fails with -5 (0: none)
         long failObject; // nth object the write-backs add fails (0: none)
         int result;
-        size_t starts;
+        Lines timeline;
         const char *line;
     } cases[] = {
-        {"all well", 0, 0, 0, 2, nullptr},
-        {"first start fails, later start and write succeed", 1, 0, -5, 2, nullptr},
-        {"last start fails", 2, 0, -5, 2, nullptr},
-        {"a failing write after a failed start", 1, 2, -1, 2,
-         "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.2.].Status\n"},
-        {"the Connecting write fails", 0, 1, -1, 0,
+        {"all well", 0, 0, 0,
+         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + c1 + " Status=Connecting", "start " + c1,
+          "write " + c2 + " Status=Disabled"},
+         nullptr},
+        // The client keeps its Error: the start of its second hostname does not make it Connecting.
+        {"first start fails", 1, 0, 0,
+         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + h1 + " Status=Error",
+          "write " + c1 + " Status=Error", "start " + c1, "write " + c2 + " Status=Disabled"},
+         nullptr},
+        {"last start fails", 2, 0, 0,
+         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + c1 + " Status=Connecting", "start " + c1,
+          "write " + h2 + " Status=Error", "write " + c1 + " Status=Error", "write " + c2 + " Status=Disabled"},
+         nullptr},
+        {"the hostname's Error cannot be written", 1, 2, -1,
+         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + h1 + " Status=Error"},
+         "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.1.Hostname.1.].Status\n"},
+        {"the Connecting write fails", 0, 1, -1, {"write " + c1 + " Status=Connecting"},
          "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.1.].Status\n"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         recorder.clear();
         log->clear();
         recorder.failSpawn(c.failStart, -5, 0);
         kivhelper_reset();
         kivhelper_failAt(KIV_CALL_ADD_OBJ, c.failObject ? fetchObjects + c.failObject : 0);
-        EXPECT_EQ(run(SL_OP_INIT), c.result) << c.what;
+        EXPECT_EQ(run(SL_OP_INIT), c.result);
         kivhelper_reset();
-        EXPECT_EQ(starts().size(), c.starts) << c.what;
+        EXPECT_EQ(timeline(), c.timeline);
         if (c.line) {
-            EXPECT_EQ(log->syslogCount(c.line), 1u) << c.what;
+            EXPECT_EQ(log->syslogCount(c.line), 1u);
         }
     }
+}
+
+TEST_F(RespawnTest, ModifyIsCommittedWhenAStartFails)
+{
+    addServer(kS1, "dyn");
+    addClient(kC1);
+    addHostname(kC1H1, kHome);
+    ObjListBuilder change;
+    change.object(kC1, 5).param("Username", 12, "bob");
+    recorder.failSpawn(1, -5, 256);
+    call(SL_OP_MODIFY, &change);
+    EXPECT_EQ(request().result, 0);
+    EXPECT_TRUE(daemon.reported().empty());
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "Username", "bob", 12), writeBack(kC1, "Status", "Error", 7),
+                               writeBack(kC1H1, "Status", "Error", 17)}));
+    EXPECT_EQ(log->syslogCount("}:dyndns process failed to start nRet = [-5] nChildStatus [256]\n"), 1u);
+    EXPECT_EQ(log->syslogCount("}:Operation is not successfull, requesting rollback\n"), 0u);
 }
 
 TEST_F(RespawnTest, WorkingListThatCannotBeMadeOrFetchedEndsTheCycle)

@@ -108,7 +108,7 @@ int RespawnTest::run(uint32_t ops, ObjListBuilder *request, NotifyList *notify)
     scope_.reset();
     scope_.reset(new RequestScope(ops, 7, request ? request->release() : nullptr));
     scope_->request.notifyData = notify ? notify->get() : nullptr;
-    return sl_dyndns_respawn_daemon(&scope_->request);
+    return respawn::cycle(&scope_->request);
 }
 
 void RespawnTest::call(uint32_t ops, ObjListBuilder *request, uint32_t notifyId, NotifyList *notify)

@@ -13,6 +13,7 @@
 #include "sl/sl_dyndns.h"
 #include "support/daemon_double.h"
 #include "support/lists.h"
+#include "support/model_paths.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
 #include "support/write_backs.h"
@@ -20,13 +21,6 @@
 
 namespace testsupport {
 
-constexpr const char *kC1 = "Device.DynamicDNS.Client.1.";
-constexpr const char *kC2 = "Device.DynamicDNS.Client.2.";
-constexpr const char *kC1H1 = "Device.DynamicDNS.Client.1.Hostname.1.";
-constexpr const char *kC1H2 = "Device.DynamicDNS.Client.1.Hostname.2.";
-constexpr const char *kC2H1 = "Device.DynamicDNS.Client.2.Hostname.1.";
-constexpr const char *kS1 = "Device.DynamicDNS.Server.1.";
-constexpr const char *kS2 = "Device.DynamicDNS.Server.2.";
 
 // Splits a command line the way the shell does for the forms the library writes: blanks between
 // words, '...' taken literally, a backslash quoting the next character.

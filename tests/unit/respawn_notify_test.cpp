@@ -1,5 +1,6 @@
 // The respawn cycle on WAN up and down: only clients on the notified interface whose address
 // changed start again, after one stop of the programs for the whole notification.
+#include "unit/launch_fixture.h"
 #include "unit/respawn_fixture.h"
 
 using namespace testsupport;
@@ -7,8 +8,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr const char *kC3 = "Device.DynamicDNS.Client.3.";
-constexpr const char *kC3H1 = "Device.DynamicDNS.Client.3.Hostname.1.";
 
 class RespawnNotify : public RespawnTest {
 protected:
@@ -49,6 +48,7 @@ TEST_F(RespawnNotify, OtherInterfaceOrSameAddressChangesNothing)
          {matchLine(0, "10.0.0.9", "10.0.0.1"), matchLine(0, "10.0.0.9", "")}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         log->clear();
         recorder.clear();
         NotifyList notify;
@@ -70,15 +70,20 @@ TEST_F(RespawnNotify, NewAddressIsWrittenThenProgramsStopOnceThenEveryHostnameSt
     EXPECT_EQ(timeline(),
               (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9", "stop ez-ipupdate", "stop phddns",
                      "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1)}));
+                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                     "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)}));
+    // Client.2's program was stopped too, so it starts again after the walk.
     EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns",
                                "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                               "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}));
+                               "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
+                               "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120"}));
     EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
-                               writeBack(kC1, "Status", "Connecting", 7)}));
-    // Each start carries the notified address.
+                               writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7)}));
+    // Each start of the walk carries the notified address; the restart starts as init does.
     EXPECT_EQ(cycleLines("Starting Daemon: [ez-ipupdate] Object [" + std::string(kC1) + "] cmd ["), 2u);
     EXPECT_EQ(log->syslogCount("] sNotifyipAddr [10.0.0.9]\n"), 2u);
+    EXPECT_EQ(log->syslogCount("Object [" + std::string(kC2) + "] cmd ["), 1u);
+    EXPECT_EQ(log->syslogCount("] sNotifyipAddr []\n"), 1u);
     EXPECT_EQ(cycleLines(matchLine(0, "10.0.0.9", "")), 1u); // Client.2 on ppp0
     EXPECT_EQ(recorder.killCount("noip2"), 0);
 }
@@ -95,9 +100,63 @@ TEST_F(RespawnNotify, OneStopServesEveryClientOfTheNotification)
                      "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
                      "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
                      "write " + std::string(kC3) + " X_QUORVA_COM_IpAddr=10.0.0.9",
-                     "write " + std::string(kC3) + " Status=Connecting", "start " + std::string(kC3)}));
+                     "write " + std::string(kC3) + " Status=Connecting", "start " + std::string(kC3),
+                     "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)}));
     EXPECT_EQ(recorder.killCount("ez-ipupdate"), 1);
     EXPECT_EQ(recorder.killCount("phddns"), 1);
+}
+
+TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
+{
+    ClientRun files; // a phddns start rewrites the development library's phddns file
+    StderrCapture quiet;
+    addServer(kS2, "ph", "phddns");
+    addServer("Device.DynamicDNS.Server.3.", "no", "noip");
+    addServer("Device.DynamicDNS.Server.4.", "odd", "someservice");
+    const std::string c3 = kC3, c4 = "Device.DynamicDNS.Client.4.", c5 = "Device.DynamicDNS.Client.5.",
+                      c6 = "Device.DynamicDNS.Client.6.", c7 = "Device.DynamicDNS.Client.7.";
+    addClient(c3, "ppp0", "ph");
+    addHostname(c3 + "Hostname.1.", "d");
+    addClient(c4, "ppp0", "no"); // noip2 is never stopped, so never started again
+    addHostname(c4 + "Hostname.1.", "e");
+    addClient(c5, "ppp0", "odd"); // a service that selects no program ran nothing
+    addHostname(c5 + "Hostname.1.", "f");
+    addClient(c6, "eth1"); // on the notified interface, already with the notified address
+    model().set(c6, "X_QUORVA_COM_IpAddr", "10.0.0.9");
+    addHostname(c6 + "Hostname.1.", "g");
+    addHostname(c6 + "Hostname.2.", "h", "false");
+    addClient(c7, "ppp0");
+    model().set(c7, "Enable", "false");
+    addHostname(c7 + "Hostname.1.", "i");
+
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+    EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns",
+                               "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                               "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
+                               "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
+                               "start phddns",
+                               "start dyndns host=g obj=" + c6 + "Hostname.1. user=alice:pw if=eth1 1/30/120"}));
+    // The restarts write no address and leave disabled hostnames as they were.
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
+                               writeBack(kC1, "Status", "Connecting", 7), writeBack(c7, "Status", "Disabled", 7),
+                               writeBack(kC2, "Status", "Connecting", 7), writeBack(c3, "Status", "Connecting", 7),
+                               writeBack(c6, "Status", "Connecting", 7)}));
+}
+
+TEST_F(RespawnNotify, FailedRestartMarksErrorAndTheOthersStillStart)
+{
+    addClient(kC3, "ppp0");
+    addHostname(kC3H1, "d");
+    NotifyList notify;
+    notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
+    recorder.failSpawn(3, -5, 0); // Client.2's restart, after Client.1's two starts
+    EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+    EXPECT_EQ(starts().size(), 4u);
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
+                               writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Error", 7),
+                               writeBack(kC2H1, "Status", "Error", 17), writeBack(kC3, "Status", "Connecting", 7)}));
 }
 
 TEST_F(RespawnNotify, WanDownWithoutAddressRestartsClientsThatHadOne)
@@ -106,9 +165,9 @@ TEST_F(RespawnNotify, WanDownWithoutAddressRestartsClientsThatHadOne)
     NotifyList notify;
     notify.add("conn_ifname", "eth1");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(writes(),
-              (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "", 102), writeBack(kC1, "Status", "Connecting", 7)}));
-    EXPECT_EQ(starts().size(), 2u);
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "", 102), writeBack(kC1, "Status", "Connecting", 7),
+                               writeBack(kC2, "Status", "Connecting", 7)}));
+    EXPECT_EQ(starts().size(), 3u);
 }
 
 TEST_F(RespawnNotify, DisabledClientIsMarkedEvenOnAnotherInterface)
@@ -131,10 +190,12 @@ TEST_F(RespawnNotify, EntryPointRunsTheSameStepsForUpAndDown)
         EXPECT_EQ(request().result, 0);
         EXPECT_EQ(events(),
                   (Lines{"stop ez-ipupdate", "stop phddns",
-                         "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120"}))
+                         "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
+                         "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                         "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}))
             << id;
         EXPECT_EQ(writes(), (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),
-                                   writeBack(kC2, "Status", "Connecting", 7)}))
+                                   writeBack(kC2, "Status", "Connecting", 7), writeBack(kC1, "Status", "Connecting", 7)}))
             << id;
     }
 }

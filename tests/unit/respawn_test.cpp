@@ -130,6 +130,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
          0},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         model() = servd::ModelStore();
         addServer(kS1, "dyn");
         addClient(kC1);
@@ -206,6 +207,7 @@ TEST_F(RespawnTest, ServerMatchesOnItsExactName)
          {writeBack(kC1, "Status", "Connecting", 7)}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         model() = servd::ModelStore();
         addServer(kS1, "dyn");
         addClient(kC1);
@@ -232,6 +234,7 @@ TEST_F(RespawnTest, IntervalsAreReadLikeAtoi)
         {"99999999999", "-99999999999", "\t2", "2/-2147483648/2147483647"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.check);
         model() = servd::ModelStore();
         addServer(kS1, "dyn");
         model().set(kS1, "CheckInterval", c.check);

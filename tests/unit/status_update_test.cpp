@@ -81,6 +81,7 @@ TEST(StatusUpdate, ReportsBecomeWriteBacksOfTheClient)
          {writeBack(kClient, "Status", "Up", 7)}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         Outcome outcome = report(c.entries);
         EXPECT_EQ(outcome.result, 0) << c.what;
         EXPECT_EQ(outcome.writes, c.writes) << c.what;
@@ -135,6 +136,7 @@ TEST(StatusUpdate, FailedWriteEndsTheReportAndKeepsEarlierWrites)
          {writeBack(kClient, "Status", "Error", 7), writeBack(kClient, "LastError", "badauth", 9)}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
         LogCapture log(7, 1);
         long liveBefore = kivhelper_liveBlocks();
         {

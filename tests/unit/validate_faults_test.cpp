@@ -13,18 +13,18 @@ namespace {
 // both resolution directions of both pairs, a hostname check; optionally a failing check at the end.
 void buildRequest(ObjListBuilder &request, bool failAtEnd)
 {
-    request.object(kServer2, 20)
+    request.object(kS2, 20)
         .param("Enable", 21, "1")
         .param("ServiceName", 24, "noip")
         .param("Protocol", 28, "HTTP")
-        .object(kServer1, 20, OBJ_FLAG_DELETE)
-        .object(kClient3, 5) // not one the deleted server's clean-up clears
+        .object(kS1, 20, OBJ_FLAG_DELETE)
+        .object(kC3, 5) // not one the deleted server's clean-up clears
         .param("Enable", 6, "1")
         .param("Interface", 11, "Device.IP.Interface.3.")
         .param("X_QUORVA_COM_Server", 100, "no-ip")
         .object("Device.DynamicDNS.Client.4.", 5)
         .param("X_QUORVA_COM_Interface", 101, "ppp0")
-        .param("Server", 10, kServer2)
+        .param("Server", 10, kS2)
         .object("Device.DynamicDNS.Client.4.Hostname.1.", 15)
         .param("Enable", 16, "1");
     if (failAtEnd)

@@ -13,6 +13,7 @@
 #include "sl/sl_dyndns.h"
 #include "support/daemon_double.h"
 #include "support/lists.h"
+#include "support/model_paths.h"
 #include "support/log_capture.h"
 #include "utils/list_owner.h"
 #include "utils/utils.h"
@@ -20,11 +21,6 @@
 
 namespace testsupport {
 
-constexpr const char *kClient1 = "Device.DynamicDNS.Client.1.";
-constexpr const char *kClient2 = "Device.DynamicDNS.Client.2.";
-constexpr const char *kClient3 = "Device.DynamicDNS.Client.3.";
-constexpr const char *kServer1 = "Device.DynamicDNS.Server.1.";
-constexpr const char *kServer2 = "Device.DynamicDNS.Server.2.";
 
 class ValidateTest : public ::testing::Test {
 protected:
@@ -33,18 +29,18 @@ protected:
         pxSlToCall = daemon.callbacks();
         servd::ModelStore &m = daemon.model();
         m.set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
-        m.set(kServer1, "Name", "dyn");
-        m.set(kServer1, "ServiceName", "dyndns");
-        m.set(kServer1, "SupportedProtocols", "HTTP,HTTPS");
-        m.set(kServer2, "Name", "no-ip");
-        m.set(kServer2, "ServiceName", "noip");
-        m.set(kServer2, "SupportedProtocols", "UDP");
+        m.set(kS1, "Name", "dyn");
+        m.set(kS1, "ServiceName", "dyndns");
+        m.set(kS1, "SupportedProtocols", "HTTP,HTTPS");
+        m.set(kS2, "Name", "no-ip");
+        m.set(kS2, "ServiceName", "noip");
+        m.set(kS2, "SupportedProtocols", "UDP");
         m.set("Device.IP.Interface.3.", "Name", "eth1");
         m.set("Device.IP.Interface.4.", "Name", "ppp0");
-        m.set(kClient1, "Server", kServer1);
-        m.set(kClient1, "X_QUORVA_COM_Server", "dyn");
-        m.set(kClient2, "Server", kServer1);
-        m.set(kClient3, "Server", "Device.DynamicDNS.Server.1"); // no final "."
+        m.set(kC1, "Server", kS1);
+        m.set(kC1, "X_QUORVA_COM_Server", "dyn");
+        m.set(kC2, "Server", kS1);
+        m.set(kC3, "Server", "Device.DynamicDNS.Server.1"); // no final "."
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // the end of the walk at the first failure, and the clean-up after a deleted server.
 #include <string>
 
+#include "support/write_backs.h"
 #include "validate_fixture.h"
 
 using namespace testsupport;
@@ -40,19 +41,19 @@ TEST_F(ValidateTest, EnableValuesOfEveryKind)
         int result;
     };
     const Case cases[] = {
-        {5, kClient1, 6, "TRUE", 0},
-        {5, kClient1, 6, "false", 0},
-        {5, kClient1, 6, "1", 0},
-        {5, kClient1, 6, "0", 0},
-        {5, kClient1, 6, "", 0},
-        {5, kClient1, 6, "yes", -217},
+        {5, kC1, 6, "TRUE", 0},
+        {5, kC1, 6, "false", 0},
+        {5, kC1, 6, "1", 0},
+        {5, kC1, 6, "0", 0},
+        {5, kC1, 6, "", 0},
+        {5, kC1, 6, "yes", -217},
         {15, "Device.DynamicDNS.Client.1.Hostname.1.", 16, "t", 0},
         {15, "Device.DynamicDNS.Client.1.Hostname.1.", 16, "on", -217},
-        {20, kServer1, 21, "FaLsE", 0},
-        {20, kServer1, 21, "10", -217},
+        {20, kS1, 21, "FaLsE", 0},
+        {20, kS1, 21, "10", -217},
         // Ids that are no Enable of that object are not checked.
         {15, "Device.DynamicDNS.Client.1.Hostname.1.", 6, "yes", 0},
-        {20, kServer1, 16, "yes", 0},
+        {20, kS1, 16, "yes", 0},
         {1, "Device.DynamicDNS.", 6, "yes", 0},
     };
     for (const Case &c : cases) {
@@ -80,21 +81,21 @@ TEST_F(ValidateTest, EnableValuesOfEveryKind)
 TEST_F(ValidateTest, FirstFailureEndsTheWalk)
 {
     ObjListBuilder request;
-    request.object(kClient1, 5)
+    request.object(kC1, 5)
         .param("Alias", 8, "a")
         .param("Enable", 6, "yes")
         .param("X_QUORVA_COM_Interface", 101, "eth1")
-        .object(kServer1, 20)
+        .object(kS1, 20)
         .param("Enable", 21, "maybe")
-        .object(kClient2, 5)
+        .object(kC2, 5)
         .param("X_QUORVA_COM_Interface", 101, "ppp0");
     LogCapture log;
     EXPECT_EQ(validate(request), -217);
     EXPECT_EQ(queryCount(), 0u); // no reference of either client was resolved
-    EXPECT_EQ(objectNames(gpxErrObj), (std::vector<std::string>{kClient1}));
-    EXPECT_EQ(paramCount(findObject(gpxErrObj, kClient1)), 1u);
-    EXPECT_EQ(written(kClient1, "Interface"), "<absent>");
-    EXPECT_EQ(written(kClient2, "Interface"), "<absent>");
+    EXPECT_EQ(objectNames(gpxErrObj), (std::vector<std::string>{kC1}));
+    EXPECT_EQ(paramCount(findObject(gpxErrObj, kC1)), 1u);
+    EXPECT_EQ(written(kC1, "Interface"), "<absent>");
+    EXPECT_EQ(written(kC2, "Interface"), "<absent>");
     EXPECT_EQ(log.syslogCount("ObjName is "), 1u);
     EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Client.1.\n"), 1u);
 }
@@ -105,15 +106,15 @@ TEST_F(ValidateTest, ErrorRecordCarriesTheNameAsTheRequestCarriesIt)
     ObjListBuilder request;
     request.object("Device.DynamicDNS.Client.1", 5).param("enable", 6, "yes");
     EXPECT_EQ(validate(request), -217);
-    ASSERT_NE(findObject(gpxErrObj, kClient1), nullptr);
-    EXPECT_EQ(findParam(findObject(gpxErrObj, kClient1), "enable")->paramId, -217);
+    ASSERT_NE(findObject(gpxErrObj, kC1), nullptr);
+    EXPECT_EQ(findParam(findObject(gpxErrObj, kC1), "enable")->paramId, -217);
 }
 
 TEST_F(ValidateTest, OutsideAModifyNothingIsRecorded)
 {
     scope.request.ops = SL_OP_INIT;
     ObjListBuilder request;
-    request.object(kServer1, 20).param("ServiceName", 24, "bogus");
+    request.object(kS1, 20).param("ServiceName", 24, "bogus");
     EXPECT_EQ(validate(request), -217);
     EXPECT_EQ(gpxErrObj, nullptr);
 }
@@ -146,20 +147,20 @@ TEST_F(ValidateTest, ServiceNameAndProtocolMustBeListed)
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kServer2, 20).param("Enable", 21, "1").param(c.name, c.id, c.value).param("Enable", 21, "x");
+        request.object(kS2, 20).param("Enable", 21, "1").param(c.name, c.id, c.value).param("Enable", 21, "x");
         local.request.objList = request.release();
         LogCapture log;
         int result = utils_validateRequest(&local.request, stored());
         if (c.result == 0) {
             // The later Enable "x" is reached only when the listed value passed.
             EXPECT_EQ(result, -217);
-            EXPECT_EQ(findParam(findObject(gpxErrObj, kServer2), "Enable")->paramId, -217);
-            EXPECT_EQ(findParam(findObject(gpxErrObj, kServer2), c.name), nullptr);
+            EXPECT_EQ(findParam(findObject(gpxErrObj, kS2), "Enable")->paramId, -217);
+            EXPECT_EQ(findParam(findObject(gpxErrObj, kS2), c.name), nullptr);
             continue;
         }
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(log.syslogCount(c.logged), 1u);
-        ObjList *errObj = findObject(gpxErrObj, kServer2);
+        ObjList *errObj = findObject(gpxErrObj, kS2);
         ASSERT_EQ(paramCount(errObj), 1u);
         EXPECT_STREQ(findParam(errObj, c.name)->paramValue, c.recorded);
         EXPECT_EQ(findParam(errObj, c.name)->paramId, -217);
@@ -170,23 +171,23 @@ TEST_F(ValidateTest, WithoutSupportedServicesEveryServiceNameIsRefused)
 {
     daemon.model().set("Device.DynamicDNS.", "SupportedServices", "");
     ObjListBuilder request;
-    request.object(kServer1, 20).param("ServiceName", 24, "dyndns");
+    request.object(kS1, 20).param("ServiceName", 24, "dyndns");
     EXPECT_EQ(validate(request), -217);
 
     // And with no list object at all in the stored configuration.
     RequestScope local(SL_OP_MODIFY, 9);
     ObjListBuilder again;
-    again.object(kServer1, 20).param("ServiceName", 24, "dyndns");
+    again.object(kS1, 20).param("ServiceName", 24, "dyndns");
     local.request.objList = again.release();
     ObjListBuilder bare;
-    bare.object(kServer1, 20).param("SupportedProtocols", 27, "HTTP");
+    bare.object(kS1, 20).param("SupportedProtocols", 27, "HTTP");
     EXPECT_EQ(utils_validateRequest(&local.request, bare.get()), -217);
 }
 
 TEST_F(ValidateTest, DeletedServerClearsTheClientsThatNameItExactly)
 {
     ObjListBuilder request;
-    request.object(kServer1, 20, OBJ_FLAG_DELETE).param("Enable", 21, "invalid").param("ServiceName", 24, "bogus");
+    request.object(kS1, 20, OBJ_FLAG_DELETE).param("Enable", 21, "invalid").param("ServiceName", 24, "bogus");
     LogCapture log;
     ASSERT_EQ(validate(request), 0);
     EXPECT_EQ(gpxErrObj, nullptr);
@@ -199,8 +200,8 @@ TEST_F(ValidateTest, DeletedServerClearsTheClientsThatNameItExactly)
     EXPECT_EQ(q.value, "__st__");
     EXPECT_TRUE(q.blockZeroed);
 
-    EXPECT_EQ(objectNames(requestList()), (std::vector<std::string>{kServer1, kClient1, kClient2}));
-    for (const char *client : {kClient1, kClient2}) {
+    EXPECT_EQ(objectNames(requestList()), (std::vector<std::string>{kS1, kC1, kC2}));
+    for (const char *client : {kC1, kC2}) {
         SCOPED_TRACE(client);
         ObjList *obj = findObject(requestList(), client);
         EXPECT_EQ(obj->objFlags, 4u);
@@ -212,7 +213,7 @@ TEST_F(ValidateTest, DeletedServerClearsTheClientsThatNameItExactly)
         EXPECT_EQ(names, (std::vector<std::string>{"X_QUORVA_COM_Server=#100", "Server=#10",
                                                    "Status=Error_Misconfigured#7"}));
     }
-    EXPECT_EQ(findObject(requestList(), kClient3), nullptr);
+    EXPECT_EQ(findObject(requestList(), kC3), nullptr);
     EXPECT_EQ(log.syslogCount("}:Object is Set to delete [Device.DynamicDNS.Server.1.]."), 1u);
     EXPECT_EQ(log.syslogCount("}:param : [Device.DynamicDNS.Server.1.] obj [Device.DynamicDNS.Server.1.]"), 2u);
     EXPECT_EQ(log.syslogCount("}:param : [Device.DynamicDNS.Server.1] obj [Device.DynamicDNS.Server.1.]"), 1u);
@@ -223,16 +224,16 @@ TEST_F(ValidateTest, DeletedServerWithoutTheFinalDotMatchesOnlyThatSpelling)
     ObjListBuilder request;
     request.object("Device.DynamicDNS.Server.1", 20, OBJ_FLAG_DELETE | OBJ_FLAG_REQUEST);
     ASSERT_EQ(validate(request), 0);
-    EXPECT_EQ(written(kClient3, "Status"), "Error_Misconfigured");
-    EXPECT_EQ(findObject(requestList(), kClient1), nullptr);
-    EXPECT_EQ(findObject(requestList(), kClient2), nullptr);
+    EXPECT_EQ(written(kC3, "Status"), "Error_Misconfigured");
+    EXPECT_EQ(findObject(requestList(), kC1), nullptr);
+    EXPECT_EQ(findObject(requestList(), kC2), nullptr);
 }
 
 TEST_F(ValidateTest, CleanUpGoesOnWhenTheClientQueryFails)
 {
     daemon.failQuery(1, -9);
     ObjListBuilder request;
-    request.object(kServer1, 20, OBJ_FLAG_DELETE).object(kServer2, 20).param("Enable", 21, "nope");
+    request.object(kS1, 20, OBJ_FLAG_DELETE).object(kS2, 20).param("Enable", 21, "nope");
     EXPECT_EQ(validate(request), -217); // the walk went on to the next object
     EXPECT_EQ(objectCount(requestList()), 2u);
 }
@@ -240,13 +241,13 @@ TEST_F(ValidateTest, CleanUpGoesOnWhenTheClientQueryFails)
 TEST_F(ValidateTest, DeletedClientIsCheckedCleanedUpAndResolved)
 {
     ObjListBuilder request;
-    request.object(kClient1, 5, OBJ_FLAG_DELETE).param("X_QUORVA_COM_Interface", 101, "eth1");
+    request.object(kC1, 5, OBJ_FLAG_DELETE).param("X_QUORVA_COM_Interface", 101, "eth1");
     LogCapture log;
     ASSERT_EQ(validate(request), 0);
     ASSERT_EQ(queryCount(), 2u);
     EXPECT_EQ(daemon.queries()[0].path, "Device.DynamicDNS.Client.");
     EXPECT_EQ(daemon.queries()[1].path, "Device.IP.Interface.");
-    EXPECT_EQ(written(kClient1, "Interface"), "Device.IP.Interface.3.");
+    EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.3.");
     EXPECT_EQ(log.syslogCount("Object is Set to delete [Device.DynamicDNS.Client.1.]."), 1u);
 }
 
@@ -269,7 +270,7 @@ TEST_F(ValidateTest, CleanUpWriteFailuresEndTheValidation)
         SCOPED_TRACE(c.logged);
         RequestScope local(SL_OP_MODIFY, 9);
         ObjListBuilder request;
-        request.object(kServer1, 20, OBJ_FLAG_DELETE);
+        request.object(kS1, 20, OBJ_FLAG_DELETE);
         local.request.objList = request.release();
         ObjList *list = stored();
         LogCapture log;
@@ -285,6 +286,50 @@ TEST_F(ValidateTest, CleanUpWriteFailuresEndTheValidation)
         kivhelper_reset();
         EXPECT_EQ(log.syslogCount(c.logged), 1u);
         EXPECT_EQ(gpxErrObj, nullptr);
-        EXPECT_EQ(findObject(local.request.objList, kClient2), nullptr); // the scan stopped at Client.1
+        EXPECT_EQ(findObject(local.request.objList, kC2), nullptr); // the scan stopped at Client.1
+    }
+}
+
+TEST_F(ValidateTest, ObjectsTheCleanUpAppendsAreNotWalked)
+{
+    ObjListBuilder request;
+    request.object(kS1, 20, OBJ_FLAG_DELETE);
+    LogCapture log;
+    ASSERT_EQ(validate(request), 0);
+    EXPECT_EQ(objectNames(requestList()), (std::vector<std::string>{kS1, kC1, kC2}));
+    EXPECT_EQ(log.syslogCount("}:ObjName is "), 1u);
+    EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Server.1.\n"), 1u);
+}
+
+TEST_F(ValidateTest, TheDaemonsQueryMarkerIsNoName)
+{
+    struct Case {
+        const char *name;
+        int16_t id;
+        const char *value;
+        int result;
+        size_t queries;
+    } cases[] = {
+        {"X_QUORVA_COM_Server", 100, "__st__", -217, 0},
+        {"X_QUORVA_COM_Interface", 101, "__st__", -217, 0},
+        // Only the marker itself: a Name that merely holds it is looked up like any other.
+        {"X_QUORVA_COM_Interface", 101, "__st__0", -1, 1},
+        {"X_QUORVA_COM_Server", 100, " __st__", -1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        RequestScope local(SL_OP_MODIFY, 9);
+        LogCapture log;
+        ObjListBuilder request;
+        request.object(kC1, 5).param(c.name, c.id, c.value);
+        local.request.objList = request.release();
+        const size_t queriesBefore = queryCount();
+        EXPECT_EQ(utils_validateRequest(&local.request, stored()), c.result);
+        EXPECT_EQ(queryCount() - queriesBefore, c.queries);
+        if (c.result == -217) {
+            EXPECT_EQ(writeBacks(gpxErrObj),
+                      (std::vector<std::string>{writeBack(kC1, c.name, "Invalid Parameter value", -217)}));
+            EXPECT_EQ(log.syslogCount("}:Error[-217]:Invalid Parameter value\n"), 1u);
+        }
     }
 }

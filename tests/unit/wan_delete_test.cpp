@@ -16,14 +16,12 @@
 #include "unit/utils_request_scope.h"
 #include "utils/list_owner.h"
 #include "utils/utils.h"
+#include "support/model_paths.h"
 
 using namespace testsupport;
 
 namespace {
 
-const std::string kClient1 = "Device.DynamicDNS.Client.1.";
-const std::string kClient2 = "Device.DynamicDNS.Client.2.";
-const std::string kClient3 = "Device.DynamicDNS.Client.3.";
 
 std::vector<std::string> cleared(const std::string &path)
 {
@@ -43,9 +41,9 @@ protected:
     {
         liveBefore_ = kivhelper_liveBlocks();
         pxSlToCall = daemon_.callbacks();
-        setClient(kClient1, "eth1");
-        setClient(kClient2, "ETH1"); // differs in case only
-        setClient(kClient3, "eth1");
+        setClient(kC1, "eth1");
+        setClient(kC2, "ETH1"); // differs in case only
+        setClient(kC3, "eth1");
         daemon_.model().set("Device.DynamicDNS.Client.4.", "Enable", "true"); // no interface name at all
     }
     void TearDown() override
@@ -86,7 +84,7 @@ TEST_F(WanDelete, ClearsEveryClientOnTheInterfaceInListOrder)
     Outcome outcome = deleteWan(notify);
     EXPECT_EQ(outcome.result, 0);
     // The first conn_ifname counts; Client.2 differs in case and Client.4 has no name.
-    EXPECT_EQ(outcome.writes, cleared(kClient1) + cleared(kClient3));
+    EXPECT_EQ(outcome.writes, cleared(kC1) + cleared(kC3));
     EXPECT_EQ(log.syslogCount("{utils_updateInterfaceOnWANDelete, "), 1u);
     EXPECT_EQ(log.syslogCount("}:WAN delete notification received for [eth1]\n"), 1u);
 
@@ -106,11 +104,12 @@ TEST_F(WanDelete, LeavesClientsOfOtherInterfacesAlone)
         std::vector<std::string> writes;
     } cases[] = {
         {"eth2", {}},
-        {"ETH1", cleared(kClient2)},
+        {"ETH1", cleared(kC2)},
         {"eth", {}},
         {"eth10", {}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.ifName);
         NotifyList notify;
         notify.add("conn_ifname", c.ifName);
         Outcome outcome = deleteWan(notify);
@@ -138,14 +137,14 @@ TEST_F(WanDelete, NotificationWithoutInterfaceNameDoesNothing)
 TEST_F(WanDelete, LongInterfaceNameIsComparedCutTo1023Characters)
 {
     const std::string longName(2000, 'w');
-    daemon_.model().set(kClient2, "X_QUORVA_COM_Interface", longName.substr(0, 1023));
+    daemon_.model().set(kC2, "X_QUORVA_COM_Interface", longName.substr(0, 1023));
     NotifyList notify;
     notify.add("conn_ifname", longName);
     for (ParamList &param : framework::params(notify.get()))
         memset(param.paramValue, 'w', sizeof param.paramValue); // a full field, no terminator
     Outcome outcome = deleteWan(notify);
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.writes, cleared(kClient2));
+    EXPECT_EQ(outcome.writes, cleared(kC2));
 }
 
 TEST_F(WanDelete, FailedFetchIsPassedUpWithNothingWritten)
@@ -190,20 +189,21 @@ TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
                                         "X_QUORVA_COM_Interface", "__st__", nullptr);
         fetchParams = kivhelper_calls(KIV_CALL_ADD_PARAM);
     }
-    const std::string client3Write = writeBack(kClient3, "X_QUORVA_COM_Interface", "", 101);
+    const std::string client3Write = writeBack(kC3, "X_QUORVA_COM_Interface", "", 101);
     struct Case {
         long nthWrite; // of the write-backs' parameter entries
         std::string line;
         std::vector<std::string> writes;
     } cases[] = {
-        {4, "}:Error[-12]:Updating Status of Object[" + kClient3 + "].X_QUORVA_COM_Interface\n",
-         cleared(kClient1) + std::vector<std::string>{kClient3}},
-        {5, "}:Error[-12]:Updating Status of Object[" + kClient3 + "].Interface\n",
-         cleared(kClient1) + std::vector<std::string>{client3Write}},
-        {6, "}:Error[-12]:Updating Status of Object[" + kClient3 + "].Status\n",
-         cleared(kClient1) + std::vector<std::string>{client3Write, writeBack(kClient3, "Interface", "", 11)}},
+        {4, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].X_QUORVA_COM_Interface\n",
+         cleared(kC1) + std::vector<std::string>{kC3}},
+        {5, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].Interface\n",
+         cleared(kC1) + std::vector<std::string>{client3Write}},
+        {6, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].Status\n",
+         cleared(kC1) + std::vector<std::string>{client3Write, writeBack(kC3, "Interface", "", 11)}},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
         LogCapture log(7, 1);
         NotifyList notify;
         notify.add("conn_ifname", "eth1");

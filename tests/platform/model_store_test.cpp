@@ -130,6 +130,7 @@ TEST_F(ModelStoreQuery, InstanceByPathMarkAnswersUnderTheTableNameWithoutDot)
         {"Device.DynamicDNS.Server.2.", "Device.DynamicDNS.Server", "dyn"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
         std::vector<Entry> got = ask(c.path, GET_OPT_BY_PARAM, "Name", "__st__");
         ASSERT_EQ(got.size(), 1u) << c.path;
         EXPECT_EQ(got[0].name, c.table) << c.path;
@@ -173,8 +174,10 @@ TEST_F(ModelStoreQuery, QueriesOutsideTheModelFailAndLeaveTheListEmpty)
         {"Device.DynamicDNS.", GET_OPT_BY_PARAM, "SupportedServices", servd::kFaultInvalidName},
         {"Device.DynamicDNS.", 2, "", servd::kFaultInvalidArguments},
     };
-    for (const Case &c : cases)
-        EXPECT_TRUE(ask(c.path, c.option, c.name, "__st__", c.code).empty()) << c.path;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_TRUE(ask(c.path, c.option, c.name, "__st__", c.code).empty());
+    }
 }
 
 TEST_F(ModelStoreQuery, FrameworkFailureWhileAnsweringIsReported)
@@ -285,6 +288,7 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
         {"Device.IP.Interface.1.Name =a\n", "line 1: "},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
         servd::ModelStore out;
         out.set("Device.IP.Interface.5.", "Name", "kept");
         std::string error;

@@ -1,0 +1,135 @@
+// A gateway's Dynamic DNS never silently stops: a WAN up on one interface leaves every client's
+// program running, and a client whose program cannot start does not refuse the change.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "host_runner.h"
+
+using namespace e2e;
+using Args = std::vector<std::string>;
+
+namespace {
+
+const char kTwoInterfaces[] = "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
+                              "Device.DynamicDNS.Client.1.Enable=true\n"
+                              "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=eth1\n"
+                              "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=dyn\n"
+                              "Device.DynamicDNS.Client.1.Username=alice\n"
+                              "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
+                              "Device.DynamicDNS.Client.1.Hostname.1.Name=one.example.net\n"
+                              "Device.DynamicDNS.Client.2.Enable=true\n"
+                              "Device.DynamicDNS.Client.2.X_QUORVA_COM_Interface=ppp0\n"
+                              "Device.DynamicDNS.Client.2.X_QUORVA_COM_Server=dyn\n"
+                              "Device.DynamicDNS.Client.2.Username=bob\n"
+                              "Device.DynamicDNS.Client.2.Hostname.1.Enable=true\n"
+                              "Device.DynamicDNS.Client.2.Hostname.1.Name=two.example.net\n"
+                              "Device.DynamicDNS.Server.1.Enable=true\n"
+                              "Device.DynamicDNS.Server.1.Name=dyn\n"
+                              "Device.DynamicDNS.Server.1.ServiceName=dyndns\n";
+
+// The --interface of every ez-ipupdate running in this process table, sorted.
+std::vector<std::string> runningInterfaces()
+{
+    std::vector<std::string> found;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return found;
+    while (dirent *entry = readdir(proc)) {
+        std::string pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (readFile("/proc/" + pid + "/comm") != "ez-ipupdate\n")
+            continue;
+        // A killed program stays a zombie until this process table's first process reaps it.
+        std::string stat = readFile("/proc/" + pid + "/stat");
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos || stat.compare(close, 4, ") Z ") == 0)
+            continue;
+        std::string cmdline = readFile("/proc/" + pid + "/cmdline");
+        std::vector<std::string> args;
+        for (size_t start = 0, end; (end = cmdline.find('\0', start)) != std::string::npos; start = end + 1)
+            args.push_back(cmdline.substr(start, end - start));
+        auto at = std::find(args.begin(), args.end(), "--interface");
+        found.push_back(at != args.end() && at + 1 != args.end() ? *(at + 1) : "<none>");
+    }
+    closedir(proc);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class E2eSoundness : public ::testing::Test {
+protected:
+    RunResult run(const Args &args, const std::map<std::string, std::string> &extra = {})
+    {
+        std::map<std::string, std::string> env = {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_CLIENT_LINGER", "60"}};
+        env.insert(extra.begin(), extra.end());
+        return host(model, args, env);
+    }
+    bool modelHas(const std::string &line) { return readFile(model).find(line + "\n") != std::string::npos; }
+    // Ends the lingering programs this test started.
+    void TearDown() override
+    {
+        for (const ClientRecord &record : readRecords(log))
+            if (!record.pid.empty())
+                kill(static_cast<pid_t>(std::stol(record.pid)), SIGKILL);
+    }
+
+    WorkDir dir;
+    std::string model = dir.file("model");
+    std::string log = dir.file("log");
+};
+
+} // namespace
+
+TEST_F(E2eSoundness, WanUpOnOneInterfaceLeavesEveryClientRunning)
+{
+    writeFile(model, kTwoInterfaces);
+    RunResult init = run({"--stand-in-clients", "init"});
+    ASSERT_EQ(init.status, 0) << init.err;
+    ASSERT_EQ(waitForRecords(log, 2).size(), 2u);
+    EXPECT_EQ(runningInterfaces(), (std::vector<std::string>{"eth1", "ppp0"}));
+
+    RunResult up = run({"--stand-in-clients", "notify", "wan-up", "conn_ifname=eth1", "ipaddr=198.51.100.7"});
+    ASSERT_EQ(up.status, 0) << up.err;
+    std::vector<ClientRecord> records = waitForRecords(log, 4);
+    ASSERT_EQ(records.size(), 4u);
+    // The stop by name ended both programs; both run again, the ppp0 one as init started it.
+    EXPECT_EQ(runningInterfaces(), (std::vector<std::string>{"eth1", "ppp0"}));
+    EXPECT_EQ(records[2].args, records[0].args);
+    EXPECT_EQ(records[3].args, records[1].args);
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.1.X_QUORVA_COM_IpAddr=198.51.100.7"));
+    EXPECT_FALSE(modelHas("Device.DynamicDNS.Client.2.X_QUORVA_COM_IpAddr=198.51.100.7"));
+}
+
+TEST_F(E2eSoundness, ClientWhoseProgramIsMissingDoesNotRefuseTheChange)
+{
+    // Client.2 uses phddns, which this PATH does not have; ez-ipupdate is there.
+    const std::string bin = dir.file("bin");
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    const std::string ez = std::string(E2E_CLIENTS_DIR) + "/ez-ipupdate";
+    ASSERT_EQ(symlink(ez.c_str(), (bin + "/ez-ipupdate").c_str()), 0);
+    std::string text = kTwoInterfaces;
+    const std::string dyn = "Client.2.X_QUORVA_COM_Server=dyn";
+    text.replace(text.find(dyn), dyn.size(), "Client.2.X_QUORVA_COM_Server=ph");
+    text += "Device.DynamicDNS.Server.2.Enable=true\n"
+            "Device.DynamicDNS.Server.2.Name=ph\n"
+            "Device.DynamicDNS.Server.2.ServiceName=phddns\n";
+    writeFile(model, text);
+
+    RunResult set = run({"set", "Device.DynamicDNS.Client.1.Username=carol"}, {{"PATH", bin + ":/usr/bin:/bin"}});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.1.Username=carol"));
+    EXPECT_FALSE(modelHas("Device.DynamicDNS.Client.1.Status=Error")) << readFile(model);
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.2.Status=Error"));
+    EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.2.Hostname.1.Status=Error"));
+    std::vector<ClientRecord> records = waitForRecords(log, 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].program, "ez-ipupdate");
+    EXPECT_EQ(runningInterfaces(), (std::vector<std::string>{"eth1"}));
+}

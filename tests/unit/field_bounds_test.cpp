@@ -1,0 +1,160 @@
+// What the daemon hands in is read within its fields' widths, even when a field holds no NUL, and
+// every path the library hands to the framework fits the field it is copied into.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "framework/list_walk.h"
+#include "kivhelper_testing.h"
+#include "sl/sl_dyndns.h"
+#include "support/daemon_double.h"
+#include "support/lists.h"
+#include "support/log_capture.h"
+#include "support/scapi_recorder.h"
+#include "unit/respawn_fixture.h"
+#include "unit/utils_request_scope.h"
+#include "utils/utils.h"
+
+using namespace testsupport;
+
+namespace {
+
+// Fills a field to its last byte. The bytes right behind it in the record are made '~' where the
+// layout allows, so a read past the field shows up as a ~ in what the library made of it.
+template <size_t N>
+void fill(char (&field)[N], char c)
+{
+    memset(field, c, N);
+}
+
+void fillParam(ParamList *param, char c, int16_t id = 0x7e7e)
+{
+    fill(param->paramValue, c);
+    param->paramId = id;
+    memset(param->reserved, '~', sizeof param->reserved);
+}
+
+std::string repeat(char c, size_t n)
+{
+    return std::string(n, c);
+}
+
+} // namespace
+
+TEST(FieldBounds, UnterminatedFieldsOfARequestAreReadWithinTheirWidth)
+{
+    ScapiRecorder scapi;
+    DaemonDouble daemon;
+    LogCapture log(7, 1);
+    ObjListBuilder request;
+    request.object("Device.DynamicDNS.Client.1.", 5).param("Username", 12, "");
+    ObjList *obj = findObject(request.get(), "Device.DynamicDNS.Client.1.");
+    ParamList *param = findParam(obj, "Username");
+    fill(obj->objName, 'o');
+    obj->sid = 0x7e7e; // "~~" right behind the name
+    fill(param->paramName, 'n');
+    fillParam(param, 'v', 12); // a refused id; its bytes would show as \x0c
+
+    SlData get{};
+    get.ops = SL_OP_GET;
+    get.objList = request.get();
+    daemon.call(get);
+    EXPECT_EQ(get.result, -201);
+    EXPECT_EQ(log.syslogCount("}:ObjName is " + repeat('o', 256) + "\n"), 1u);
+    EXPECT_EQ(log.syslogCount("}:Invalid parameter request : Parameter Name  " + repeat('n', 256) + ", Value " +
+                              repeat('v', 1024) + "  \n"),
+              1u);
+    EXPECT_EQ(log.all().find('~'), std::string::npos);
+}
+
+TEST(FieldBounds, UnterminatedValuesAreCheckedWithinTheirWidth)
+{
+    // Blocks of exactly a field's width: a read past them is a fault under the address sanitizer.
+    std::unique_ptr<char[]> value(new char[PARAM_VALUE_LEN]);
+    memset(value.get(), 't', PARAM_VALUE_LEN);
+    std::unique_ptr<char[]> name(new char[OBJ_NAME_LEN]);
+    memset(name.get(), '.', OBJ_NAME_LEN);
+
+    LogCapture log(7, 1);
+    int32_t flag = 7;
+    EXPECT_EQ(utils_getBool(value.get(), &flag), -217);
+    EXPECT_EQ(flag, 7);
+    EXPECT_EQ(log.syslogCount("}:Error: Reading Bool Val [" + repeat('t', 1024) + "]\n"), 1u);
+
+    // A list holding the value's first 1023 characters: only a value that ends there is one of it.
+    ObjListBuilder stored;
+    stored.object("Device.DynamicDNS.", 1).param("SupportedServices", 4, repeat('t', 1023));
+    EXPECT_EQ(utils_validateSupportedList(stored.get(), 1, 4, value.get()), -217);
+
+    EXPECT_EQ(utils_getLastChar(name.get(), '.'), 0);
+
+    RequestScope scope(SL_OP_NOTIFY);
+    NotifyList report;
+    report.add("obj_name", "Device.DynamicDNS.Client.1.").add("Pid", "");
+    fillParam(report.last(), 'p');
+    EXPECT_EQ(utils_updateStatus(report.get()), 0);
+    EXPECT_EQ(log.syslogCount("}:PID Received [" + repeat('p', 1024) + "]\n"), 1u);
+    EXPECT_EQ(log.all().find('~'), std::string::npos);
+}
+
+TEST_F(RespawnTest, NamesThatFillTheirFieldsStillMatch)
+{
+    addServer(kS1, "dyn");
+    addClient(kC1);
+    addHostname(kC1H1, "a");
+    // The server's Name and the client's X_QUORVA_COM_Server, each 1024 bytes without a NUL.
+    daemon.afterAnswer([](ObjList *list) {
+        for (ObjList &obj : framework::objects(list))
+            for (ParamList &param : framework::params(&obj))
+                if ((obj.oid == 20 && param.paramId == 22) || (obj.oid == 5 && param.paramId == 100))
+                    fillParam(&param, 'n', param.paramId);
+    });
+    EXPECT_EQ(run(SL_OP_INIT), 0);
+    EXPECT_EQ(cycleLines("Matched Server: " + std::string(kS1) + "\n"), 1u);
+    EXPECT_EQ(starts().size(), 1u);
+}
+
+TEST(FieldBounds, PathsLongerThanTheirFieldAreRefusedWithNothingWritten)
+{
+    const std::string dotted = "Device.DynamicDNS.Client." + repeat('c', 300) + ".";
+    const std::string shown = "Path [" + dotted.substr(0, 40) + "...] does not fit in 256 bytes, ";
+    // A path buffer of the notification's width, and an object name full to its last byte.
+    char wide[PARAM_VALUE_LEN] = {};
+    memcpy(wide, dotted.data(), dotted.size());
+    std::unique_ptr<char[]> full(new char[OBJ_NAME_LEN]);
+    struct Case {
+        const char *what;
+        char *path;
+        bool errorRecord;
+    } cases[] = {
+        {"write-back, wide buffer", wide, false},
+        {"write-back, full field", full.get(), false},
+        {"error record, wide buffer", wide, true},
+        {"error record, full field", full.get(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        memcpy(full.get(), dotted.data(), OBJ_NAME_LEN);
+        RequestScope scope(SL_OP_MODIFY);
+        LogCapture log(7, 1);
+        kivhelper_reset();
+        int rc = c.errorRecord ? utils_updateErrForParam(c.path, "Status", "Invalid Parameter value", -217)
+                               : utils_updateParamValueinDB(c.path, "Status", 7, "Error", 4);
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(kivhelper_calls(KIV_CALL_ADD_OBJ), 0);
+        EXPECT_EQ(objectCount(c.errorRecord ? gpxErrObj : scope.request.objList), 0u);
+        EXPECT_EQ(log.syslogCount("}:" + shown + (c.errorRecord ? "not recorded\n" : "not written\n")), 1u);
+    }
+
+    // A status report about such an object writes nothing either.
+    RequestScope scope(SL_OP_NOTIFY);
+    LogCapture log(7, 1);
+    NotifyList report;
+    report.add("obj_name", dotted).add("Status", "Updated");
+    EXPECT_EQ(utils_updateStatus(report.get()), -1);
+    EXPECT_EQ(objectCount(scope.request.objList), 0u);
+    EXPECT_EQ(log.syslogCount("}:" + shown + "not written\n"), 1u);
+}

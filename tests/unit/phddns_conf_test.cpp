@@ -1,0 +1,245 @@
+// The phddns file is put in place by a rename of a file made exclusively beside it: nothing planted
+// under its name is ever opened, and a link is followed only where its folder refuses the removal
+// and root or this user made it.
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sl/phddns_conf.h"
+#include "unit/launch_fixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+// A user that owns nothing here.
+constexpr uid_t kOtherUser = 4242;
+
+std::string folderOf(const std::string &path)
+{
+    return path.substr(0, path.rfind('/'));
+}
+
+// Names in the folder that start with the file's name: the file and any temporary left beside it.
+std::vector<std::string> besideFile(const std::string &path)
+{
+    std::vector<std::string> names;
+    const std::string base = path.substr(path.rfind('/') + 1);
+    if (DIR *dir = opendir(folderOf(path).c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (std::string(entry->d_name).rfind(base, 0) == 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct FileFacts {
+    bool regular = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+};
+
+FileFacts factsOf(const std::string &path)
+{
+    struct stat st;
+    FileFacts facts;
+    if (lstat(path.c_str(), &st) == 0) {
+        facts.regular = S_ISREG(st.st_mode);
+        facts.mode = st.st_mode & 07777;
+        facts.owner = st.st_uid;
+    }
+    return facts;
+}
+
+const std::string kSix = phddnsFile("alice", "pw", "eth1");
+
+class PhddnsConf : public Launch {
+protected:
+    int write() { return phddns::writeConf("alice", "pw", "eth1"); }
+};
+
+} // namespace
+
+TEST_F(PhddnsConf, WhateverWasPlantedUnderTheNameIsReplacedNotOpened)
+{
+    const std::string victim = folderOf(kPhddns) + "/phddns-victim";
+    struct Case {
+        const char *what;
+        std::function<void()> plant;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a file of another user that everyone may write",
+         [] {
+             writeFile(kPhddns, "theirs\n", 0666);
+             ASSERT_EQ(chown(kPhddns.c_str(), kOtherUser, kOtherUser), 0);
+         }},
+        {"a FIFO nobody reads", [] { ASSERT_EQ(mkfifo(kPhddns.c_str(), 0666), 0); }},
+        {"a link to another file", [&] {
+             writeFile(victim, "victim\n", 0644);
+             ASSERT_EQ(symlink(victim.c_str(), kPhddns.c_str()), 0);
+         }},
+    };
+    if (geteuid() != 0)
+        GTEST_SKIP() << "planting another user's file needs root";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTree(kPhddns);
+        removeTree(victim);
+        c.plant();
+        alarm(20); // a FIFO opened for writing would block here for good
+        EXPECT_EQ(write(), 0);
+        alarm(0);
+        FileFacts facts = factsOf(kPhddns);
+        EXPECT_TRUE(facts.regular);
+        EXPECT_EQ(facts.mode, 0600u);
+        EXPECT_EQ(facts.owner, geteuid());
+        EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
+        EXPECT_EQ(besideFile(kPhddns), (std::vector<std::string>{"phlinux.conf"}));
+        if (std::string(c.what) == "a link to another file") {
+            EXPECT_EQ(readFileOr(victim, "<none>"), "victim\n");
+        }
+    }
+    removeTree(victim);
+}
+
+TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
+{
+    // A folder that holds something takes neither the removal nor the rename.
+    ASSERT_EQ(mkdir(kPhddns.c_str(), 0755), 0);
+    writeFile(kPhddns + "/inside", "x\n", 0644);
+    LogCapture log(7, 1);
+    StderrCapture err;
+    DdnsLaunchArgs args = argsFor("phddns");
+    EXPECT_EQ(launch::start(args), -1);
+    std::string reported = err.text();
+    EXPECT_TRUE(recorder_.events().empty());
+    EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
+    EXPECT_NE(reported.find("\n" + kPhddns + ": "), std::string::npos) << reported;
+    ASSERT_EQ(log.syslog().size(), 1u);
+    EXPECT_EQ(log.syslogCount("}:Cannot replace " + kPhddns + ", phddns not started\n"), 1u);
+    EXPECT_EQ(readFileOr(kPhddns + "/inside", ""), "x\n");
+    EXPECT_EQ(besideFile(kPhddns), (std::vector<std::string>{"phlinux.conf"}));
+}
+
+namespace {
+
+// Runs body in a child with a mount namespace of its own, in which the file's folder is a fresh
+// tmpfs that prepare fills and that is then made read-only. The child's result: body's return
+// value and whether the log held the line; empty when the namespace could not be made.
+struct ChildResult {
+    bool ran = false;
+    int rc = 0;
+    bool logged = false;
+    int signal = 0;
+};
+
+ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::string &line)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string folder = folderOf(kPhddns);
+        char answer[64] = "none";
+        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, "mode=0755") == 0 && prepare() &&
+            mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0) {
+            alarm(20);
+            int rc;
+            bool logged;
+            {
+                LogCapture log(7, 1);
+                StderrCapture err;
+                rc = phddns::writeConf("alice", "pw", "eth1");
+                logged = line.empty() || log.syslogCount(line) == 1;
+            }
+            snprintf(answer, sizeof answer, "%d %d", rc, logged ? 1 : 0);
+        }
+        ssize_t n = ::write(fds[1], answer, strlen(answer));
+        _exit(n > 0 ? 0 : 1);
+    }
+    close(fds[1]);
+    char buf[64] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildResult result;
+    if (WIFSIGNALED(status)) {
+        result.ran = true;
+        result.signal = WTERMSIG(status);
+        return result;
+    }
+    int logged = 0;
+    if (n > 0 && sscanf(buf, "%d %d", &result.rc, &logged) == 2)
+        result.ran = true;
+    result.logged = logged != 0;
+    return result;
+}
+
+} // namespace
+
+TEST_F(PhddnsConf, ReadOnlyFolderFollowsOnlyALinkOfRootOrThisUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    // Where the link points: an ordinary folder beside the build's run folder.
+    const std::string target = folderOf(kPhddns) + "-target";
+    removeTree(target);
+    ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+    const std::string targetFile = target + "/phlinux.conf";
+    struct Case {
+        const char *what;
+        uid_t linkOwner;
+        int rc;
+        std::string content; // of the link's target afterwards
+        std::string line;
+    } cases[] = {
+        {"link of this user", geteuid(), 0, kSix, ""},
+        {"link of root", 0, 0, kSix, ""},
+        {"link of another user", kOtherUser, -1, "old\n",
+         "}:" + kPhddns + " is a link owned by another user, phddns not started\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(targetFile, "old\n", 0644);
+        ChildResult result = inReadOnlyFolder(
+            [&] {
+                return symlink(targetFile.c_str(), kPhddns.c_str()) == 0 &&
+                       lchown(kPhddns.c_str(), c.linkOwner, c.linkOwner) == 0;
+            },
+            c.line);
+        if (!result.ran)
+            GTEST_SKIP() << "no mount namespace of our own here";
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.rc, c.rc);
+        EXPECT_TRUE(result.logged);
+        EXPECT_EQ(readFileOr(targetFile, "<none>"), c.content);
+        if (c.rc == 0) {
+            EXPECT_EQ(factsOf(targetFile).mode, 0600u);
+        }
+        EXPECT_EQ(besideFile(targetFile), (std::vector<std::string>{"phlinux.conf"}));
+    }
+    removeTree(target);
+}
+
+TEST_F(PhddnsConf, FifoInAReadOnlyFolderIsNeverOpened)
+{
+    ChildResult result = inReadOnlyFolder([] { return mkfifo(kPhddns.c_str(), 0666) == 0; },
+                                          "}:Cannot open " + kPhddns + ", phddns not started\n");
+    if (!result.ran)
+        GTEST_SKIP() << "no mount namespace of our own here";
+    EXPECT_EQ(result.signal, 0) << "the write hung on the FIFO";
+    EXPECT_EQ(result.rc, -1);
+    EXPECT_TRUE(result.logged);
+}

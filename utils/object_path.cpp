@@ -1,0 +1,27 @@
+// Completing a path with its final "." within the width of an object's name.
+#include "utils/object_path.h"
+
+#include <string.h>
+
+#include "framework/help_objlist.h"
+#include "log/log.h"
+#include "utils/result_codes.h"
+#include "utils/utils.h"
+
+namespace objpath {
+
+int complete(const char *pcLogAs, char *pcPath, const char *pcNot)
+{
+    // The framework copies the path into its field: a longer one is refused, not cut.
+    if (strnlen(pcPath, OBJ_NAME_LEN) == OBJ_NAME_LEN) {
+        SL_LOG_ERROR_AS(pcLogAs, "Path [%.40s...] does not fit in %d bytes, not %s\n", pcPath, OBJ_NAME_LEN, pcNot);
+        return codes::kFailed;
+    }
+    if (utils_getLastChar(pcPath, '.') == 0 && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
+        SL_LOG_ERROR_AS(pcLogAs, "String Concatanation :[%.256s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
+        return codes::kFailed;
+    }
+    return codes::kOk;
+}
+
+} // namespace objpath

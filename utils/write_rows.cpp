@@ -1,0 +1,26 @@
+// Walking a table of write-backs for one object.
+#include "utils/write_rows.h"
+
+#include "framework/help_objlist.h"
+#include "log/log.h"
+#include "utils/result_codes.h"
+#include "utils/utils.h"
+
+namespace writerows {
+
+int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows)
+{
+    for (const Row &row : rows) {
+        if (!row.pcValue)
+            continue;
+        int nRet = utils_updateParamValueinDB(pcPath, row.pcName, row.id, row.pcValue, OBJ_FLAG_ADDED);
+        if (nRet != codes::kOk) {
+            SL_LOG_ERROR_AS(pcLogAs, "Error[%d]:Updating %s of Object[%.256s].%s\n", nRet, row.pcWhat, pcPath,
+                            row.pcField);
+            return nRet;
+        }
+    }
+    return codes::kOk;
+}
+
+} // namespace writerows
