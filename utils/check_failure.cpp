@@ -7,6 +7,7 @@
 #include "framework/sl_data.h"
 #include "utils/call_state.h"
 #include "utils/result_codes.h"
+#include "utils/text.h"
 #include "utils/utils.h"
 
 namespace utils {
@@ -17,7 +18,10 @@ int recordCheckFailure(char *pcPath, const char *pcParamName, const char *pcMess
         return code;
     if (code == codes::kFailed || code == codes::kNeverRecorded)
         return code;
-    (void)utils_updateErrForParam(pcPath, pcParamName, pcMessage, static_cast<int16_t>(code));
+    // The name comes from the daemon's record: handed on within its field's width.
+    char sName[PARAM_NAME_LEN];
+    text::copyBounded(sName, pcParamName);
+    (void)utils_updateErrForParam(pcPath, sName, pcMessage, static_cast<int16_t>(code));
     return code;
 }
 

@@ -14,6 +14,7 @@
 #include "support/lists.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
+#include "support/write_backs.h"
 #include "unit/respawn_fixture.h"
 #include "unit/utils_request_scope.h"
 #include "utils/utils.h"
@@ -157,4 +158,28 @@ TEST(FieldBounds, PathsLongerThanTheirFieldAreRefusedWithNothingWritten)
     EXPECT_EQ(utils_updateStatus(report.get()), -1);
     EXPECT_EQ(objectCount(scope.request.objList), 0u);
     EXPECT_EQ(log.syslogCount("}:" + shown + "not written\n"), 1u);
+}
+
+TEST(FieldBounds, UnterminatedNameOfARefusedParameterIsRecordedWithinItsWidth)
+{
+    DaemonDouble daemon;
+    daemon.model().set("Device.DynamicDNS.", "SupportedServices", "dyndns");
+    ScapiRecorder scapi;
+    ObjListBuilder change;
+    change.object("Device.DynamicDNS.Client.1.", 5).param("Enable", 6, "maybe");
+    ParamList *enable = findParam(findObject(change.get(), "Device.DynamicDNS.Client.1."), "Enable");
+    fill(enable->paramName, 'n'); // the value's "maybe" stands right behind it
+
+    LogCapture log(7, 1);
+    SlData modify{};
+    modify.ops = SL_OP_MODIFY;
+    modify.objList = change.release();
+    daemon.call(modify);
+    EXPECT_EQ(modify.result, -217);
+    ASSERT_EQ(daemon.reported().size(), 1u);
+    const std::string name = repeat('n', 255);
+    EXPECT_EQ(writeBacks(daemon.reported()[0]),
+              (std::vector<std::string>{writeBack("Device.DynamicDNS.Client.1.", name, "Invalid Parameter value", -217)}));
+    EXPECT_EQ(log.syslogCount("pcParamName:[" + name + "] pcParamValue:[Invalid Parameter value]\n"), 1u);
+    EXPECT_EQ(log.all().find("nmaybe"), std::string::npos);
 }
