@@ -20,8 +20,9 @@ typedef void (*SlHandlerFn)(SlToCall *pxCallbacks, SlData *pxSlData);
 int main(void)
 {
     SlHandlerFn handler = NULL;
-    /* Checks the type against the declaration; sizeof evaluates nothing, so nothing is linked. */
-    (void)sizeof(handler = sl_dyndns_handler);
+    /* The two sides of ?: agree only when the entry point has the handle's type; sizeof evaluates
+       nothing, so nothing is linked. */
+    (void)sizeof(handler != NULL ? handler : sl_dyndns_handler);
     printf("ObjList %u, ParamList %u, SlData %u, SlToCall %u, SlId %u bytes\n", (unsigned)sizeof(ObjList),
            (unsigned)sizeof(ParamList), (unsigned)sizeof(SlData), (unsigned)sizeof(SlToCall), (unsigned)sizeof(SlId));
     return handler == NULL ? 0 : 1;
