@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,13 +112,15 @@ TEST(ScapiSpawn, ShellIsTheSettingsProgramRunAsSh)
     std::string dir = tempDir();
     ASSERT_FALSE(dir.empty());
     const std::string out = dir + "/shell";
-    const std::string line = "printf '%s %s' \"$0\" \"$(readlink /proc/$$/exe)\" > '" + out + "'";
+    // The program's file name is enough to tell the shells apart (paths differ under an emulator).
+    const std::string line = "printf '%s %s' \"$0\" \"$(basename \"$(readlink /proc/$$/exe)\")\" > '" + out + "'";
     char real[4096];
     ASSERT_NE(realpath("/bin/sh", real), nullptr);
+    const std::string sh = strrchr(real, '/') + 1;
     struct Case {
         const char *setting; // null: unset
         std::string program;
-    } cases[] = {{nullptr, real}, {"", real}, {"/bin/dash", "/usr/bin/dash"}, {"/usr/bin/busybox", "/usr/bin/busybox"}};
+    } cases[] = {{nullptr, sh}, {"", sh}, {"/bin/dash", "dash"}, {"/usr/bin/busybox", "busybox"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.setting ? c.setting : "unset");
         if (c.setting)
