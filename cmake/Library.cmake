@@ -1,10 +1,33 @@
 # libvoziroruz.so: one set of objects, linked as the production library, as a development variant
 # whose client files live in the build folder, and as a static archive for the unit tests.
-file(GLOB VOZIRORUZ_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/sl/*.cpp
-  ${PROJECT_SOURCE_DIR}/utils/*.cpp
-  ${PROJECT_SOURCE_DIR}/log/*.cpp)
-list(REMOVE_ITEM VOZIRORUZ_SOURCES ${PROJECT_SOURCE_DIR}/sl/client_files.cpp)
+# A file joins the library only when it is listed here. sl/client_files.cpp is built once per
+# variant (below).
+set(VOZIRORUZ_SOURCES
+  log/console.cpp
+  log/line.cpp
+  utils/check_failure.cpp
+  utils/error_report.cpp
+  utils/list_entries.cpp
+  utils/object_path.cpp
+  utils/param_read.cpp
+  utils/param_write.cpp
+  utils/resolve_refs.cpp
+  utils/status_update.cpp
+  utils/validate.cpp
+  utils/value_checks.cpp
+  utils/wan_delete.cpp
+  utils/write_rows.cpp
+  sl/descriptor.cpp
+  sl/handler.cpp
+  sl/launch.cpp
+  sl/phddns_conf.cpp
+  sl/quote.cpp
+  sl/respawn.cpp
+  sl/respawn_values.cpp
+  sl/version.cpp)
+list(TRANSFORM VOZIRORUZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/sl/version.cpp PROPERTIES
+  COMPILE_DEFINITIONS VOZIRORUZ_VERSION="${PROJECT_VERSION}")
 
 set(VOZIRORUZ_LIB_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
@@ -48,19 +71,3 @@ voziroruz_shared(voziroruz_dev voziroruz_paths_dev ${CMAKE_BINARY_DIR}/dev)
 add_library(voziroruz_static STATIC $<TARGET_OBJECTS:voziroruz_objects> $<TARGET_OBJECTS:voziroruz_paths_dev>)
 target_include_directories(voziroruz_static PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(voziroruz_static PUBLIC kivhelper scapi)
-
-# What a firmware build picks up: the production library, the two platform stand-ins and the C headers.
-install(TARGETS voziroruz LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES
-  ${PROJECT_SOURCE_DIR}/framework/abi_layout.h
-  ${PROJECT_SOURCE_DIR}/framework/export.h
-  ${PROJECT_SOURCE_DIR}/framework/help_objlist.h
-  ${PROJECT_SOURCE_DIR}/framework/scapi.h
-  ${PROJECT_SOURCE_DIR}/framework/sl_callbacks.h
-  ${PROJECT_SOURCE_DIR}/framework/sl_data.h
-  ${PROJECT_SOURCE_DIR}/framework/sl_id.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/framework)
-install(FILES ${PROJECT_SOURCE_DIR}/sl/sl_dyndns.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/sl)
-install(FILES ${PROJECT_SOURCE_DIR}/log/log_setting.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/log)
-install(FILES ${PROJECT_SOURCE_DIR}/utils/call_state.h ${PROJECT_SOURCE_DIR}/utils/utils.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/utils)

@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "abi_layout.h"
+#include <voziroruz/framework/abi_layout.h>
 
 #ifdef __cplusplus
 extern "C" {

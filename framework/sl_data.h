@@ -5,8 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "abi_layout.h"
-#include "help_objlist.h"
+#include <voziroruz/framework/abi_layout.h>
+#include <voziroruz/framework/help_objlist.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -13,7 +13,7 @@ namespace logline {
 constexpr size_t kLineLen = 8192;
 
 // Formats into out and returns the length of the text (always NUL-terminated in bounds).
-size_t format(char (&out)[kLineLen], const char *pcFormat, va_list args);
+size_t format(char (&out)[kLineLen], const char *pcFormat, va_list args) __attribute__((format(printf, 2, 0)));
 
 } // namespace logline
 

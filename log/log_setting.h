@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "framework/export.h"
+#include <voziroruz/framework/export.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,12 +4,12 @@
 
 #include <stdint.h>
 
-#include "framework/help_objlist.h"
-#include "framework/sl_callbacks.h"
-#include "framework/sl_data.h"
-#include "framework/sl_id.h"
-#include "log/log_setting.h"
-#include "utils/call_state.h"
+#include <voziroruz/framework/help_objlist.h>
+#include <voziroruz/framework/sl_callbacks.h>
+#include <voziroruz/framework/sl_data.h>
+#include <voziroruz/framework/sl_id.h>
+#include <voziroruz/log/log_setting.h>
+#include <voziroruz/utils/call_state.h>
 
 #ifdef __cplusplus
 extern "C" {

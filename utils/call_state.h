@@ -5,10 +5,10 @@
 
 #include <stdint.h>
 
-#include "framework/export.h"
-#include "framework/help_objlist.h"
-#include "framework/sl_callbacks.h"
-#include "framework/sl_data.h"
+#include <voziroruz/framework/export.h>
+#include <voziroruz/framework/help_objlist.h>
+#include <voziroruz/framework/sl_callbacks.h>
+#include <voziroruz/framework/sl_data.h>
 
 #ifdef __cplusplus
 extern "C" {

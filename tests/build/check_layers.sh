@@ -21,8 +21,10 @@ for layer in framework log utils sl; do
     from=$(rank "$layer")
     for file in "$root/$layer"/*.h "$root/$layer"/*.cpp; do
         [ -e "$file" ] || continue
-        # Quoted includes name "layer/file.h"; a bare file name is a neighbour in the same folder.
-        for target in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
+        # Quoted includes name "layer/file.h", the installed headers <voziroruz/layer/file.h>; a bare
+        # file name is a neighbour in the same folder.
+        for target in $(sed -n -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' \
+            -e 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<voziroruz\/\([^>]*\)>.*/\1/p' "$file"); do
             case $target in
             */*) to_layer=${target%%/*} ;;
             *) continue ;;

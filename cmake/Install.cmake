@@ -1,0 +1,57 @@
+# What `cmake --install` puts where, in three components:
+#   Runtime      the production libvoziroruz.so and its license: what a firmware image takes
+#   Development  the C headers, voziroruz.pc and the CMake package (voziroruz::headers): the SDK
+#   DevHost      the platform stand-ins, servd-host and the update-program stand-ins; only with
+#                VOZIRORUZ_INSTALL_DEVHOST=ON, since they carry the names of the gateway's own
+# A plain `cmake --install` installs Runtime and Development.
+include(CMakePackageConfigHelpers)
+
+install(TARGETS voziroruz LIBRARY DESTINATION ${VOZIRORUZ_PLUGIN_DIR} COMPONENT Runtime)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/voziroruz COMPONENT Runtime)
+
+foreach(header IN LISTS VOZIRORUZ_PUBLIC_HEADERS)
+  get_filename_component(dir ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/${dir}
+    COMPONENT Development)
+endforeach()
+
+set(VOZIRORUZ_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/voziroruz)
+install(TARGETS voziroruz_headers EXPORT voziroruzTargets COMPONENT Development)
+install(EXPORT voziroruzTargets NAMESPACE voziroruz:: DESTINATION ${VOZIRORUZ_PACKAGE_DIR} COMPONENT Development)
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/voziroruzConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/voziroruzConfig.cmake INSTALL_DESTINATION ${VOZIRORUZ_PACKAGE_DIR})
+# Before 1.0 a minor release may change the records or the exports, from 1.0 on only a major one.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(compatibility SameMinorVersion)
+else()
+  set(compatibility SameMajorVersion)
+endif()
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/voziroruzConfigVersion.cmake COMPATIBILITY ${compatibility})
+install(FILES ${PROJECT_BINARY_DIR}/voziroruzConfig.cmake ${PROJECT_BINARY_DIR}/voziroruzConfigVersion.cmake
+  DESTINATION ${VOZIRORUZ_PACKAGE_DIR} COMPONENT Development)
+
+# voziroruz.pc names the prefix of the installation itself, so that PKG_CONFIG_SYSROOT_DIR works
+# with every pkg-config. The prefix is filled in when installing, which honours --prefix: this
+# configure leaves @CMAKE_INSTALL_PREFIX@ in the file for the install step to replace.
+function(voziroruz_pc_path var dir)
+  if(IS_ABSOLUTE "${dir}")
+    set(${var} "${dir}" PARENT_SCOPE)
+  else()
+    set(${var} "\${prefix}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+voziroruz_pc_path(VOZIRORUZ_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+voziroruz_pc_path(VOZIRORUZ_PC_PLUGINDIR ${VOZIRORUZ_PLUGIN_DIR})
+set(VOZIRORUZ_PC_PREFIX "@CMAKE_INSTALL_PREFIX@")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/voziroruz.pc.in ${PROJECT_BINARY_DIR}/voziroruz.pc.in @ONLY)
+install(CODE "configure_file(\"${PROJECT_BINARY_DIR}/voziroruz.pc.in\" \"${PROJECT_BINARY_DIR}/voziroruz.pc\" @ONLY)"
+  COMPONENT Development)
+install(FILES ${PROJECT_BINARY_DIR}/voziroruz.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+
+if(VOZIRORUZ_INSTALL_DEVHOST)
+  install(TARGETS kivhelper scapi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DevHost)
+  install(TARGETS servd_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT DevHost)
+  # Never on the PATH: they carry the real programs' names.
+  install(TARGETS standin_ez_ipupdate standin_noip2 standin_phddns
+    RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/voziroruz/clients COMPONENT DevHost)
+endif()

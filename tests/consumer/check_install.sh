@@ -1,0 +1,100 @@
+#!/bin/sh
+# Installs a configured and built tree into staging roots (DESTDIR), as a firmware build does, and
+# checks what lands there: Runtime exactly the library and the license, Development exactly the
+# headers the consumer includes, voziroruz.pc and the CMake package, a plain install both; the
+# staged library's version, exports and run path. Then builds the consumer against the staged SDK
+# through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and runs it.
+# usage: check_install.sh BUILD WORK [TOOLCHAIN-FILE]   (WORK is emptied first)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd) toolchain=${3:-}
+rm -rf "$2"
+mkdir -p "$2"
+work=$(cd "$2" && pwd)
+
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+prefix=$(cached CMAKE_INSTALL_PREFIX)
+# A folder below the prefix unless it is absolute.
+under_prefix() {
+    case $1 in
+    /*) echo "$1" ;;
+    *) echo "$prefix/$1" ;;
+    esac
+}
+version=$(cached CMAKE_PROJECT_VERSION)
+libdir=$(under_prefix "$(cached CMAKE_INSTALL_LIBDIR)")
+includedir=$(under_prefix "$(cached CMAKE_INSTALL_INCLUDEDIR)")
+datadir=$(cached CMAKE_INSTALL_DATADIR) # empty: the same as DATAROOTDIR
+datadir=$(under_prefix "${datadir:-$(cached CMAKE_INSTALL_DATAROOTDIR)}")
+plugindir=$(under_prefix "$(cached VOZIRORUZ_PLUGIN_DIR)")
+
+status=0
+fail() {
+    echo "install: $*"
+    status=1
+}
+
+# stage ROOT [--component NAME]: the files the install puts below ROOT, one a line, sorted.
+stage() {
+    root=$1
+    shift
+    mkdir -p "$root"
+    DESTDIR=$root cmake --install "$build" "$@" >/dev/null
+    (cd "$root" && find . ! -type d | sed 's/^\.//' | sort)
+}
+# same WHAT EXPECTED ACTUAL
+same() {
+    if [ "$2" != "$3" ]; then
+        fail "$1 differs from what it should hold (- expected, + staged):"
+        printf '%s\n' "$2" >"$work/expected"
+        printf '%s\n' "$3" | diff "$work/expected" - || true
+    fi
+}
+
+runtime=$(printf '%s\n' "$plugindir/libvoziroruz.so" "$datadir/doc/voziroruz/LICENSE" | sort)
+headers=$(sed -n 's|^#include <\(voziroruz/[^>]*\)>.*|'"$includedir"'/\1|p' "$here/consumer.c")
+development=$(printf '%s\n' $headers "$libdir/pkgconfig/voziroruz.pc" "$libdir/cmake/voziroruz/voziroruzConfig.cmake" \
+    "$libdir/cmake/voziroruz/voziroruzConfigVersion.cmake" "$libdir/cmake/voziroruz/voziroruzTargets.cmake" | sort)
+same "Runtime" "$runtime" "$(stage "$work/runtime" --component Runtime)"
+sdk=$work/sdk
+same "Development" "$development" "$(stage "$sdk" --component Development)"
+same "a plain install" "$(printf '%s\n' "$runtime" "$development" | sort)" "$(stage "$work/all")"
+same "DevHost (not asked for)" "" "$(stage "$work/devhost" --component DevHost)"
+
+lib=$work/runtime$plugindir/libvoziroruz.so
+[ "$(strings -a "$lib" | grep -E '^voziroruz [0-9]' | sort -u)" = "voziroruz $version" ] ||
+    fail "the staged library does not carry \"voziroruz $version\""
+grep -qx "Version: $version" "$sdk$libdir/pkgconfig/voziroruz.pc" || fail "voziroruz.pc names another version"
+grep -qF "set(PACKAGE_VERSION \"$version\")" "$sdk$libdir/cmake/voziroruz/voziroruzConfigVersion.cmake" ||
+    fail "the package version file names another version"
+if "$(cached CMAKE_READELF)" -d "$lib" | grep -E 'R(UN)?PATH'; then
+    fail "the staged library keeps a run path"
+fi
+sh "$here/../build/check_exports.sh" "$(cached CMAKE_NM)" "$(cached CMAKE_READELF)" "$lib" || status=1
+
+# The consumer, once through each way of finding the SDK. The staged prefix is the only place named.
+if [ -n "$toolchain" ]; then
+    find_sdk="-DCMAKE_TOOLCHAIN_FILE=$toolchain -DCMAKE_FIND_ROOT_PATH=$sdk"
+else
+    find_sdk="-DCMAKE_PREFIX_PATH=$sdk$prefix"
+fi
+for from in package pkg-config; do
+    dir=$work/consumer-$from
+    echo "== consumer through $from"
+    # shellcheck disable=SC2086
+    if env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$sdk$libdir/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$sdk" \
+        cmake -S "$here" -B "$dir" $find_sdk -DCONSUMER_FROM=$from -DCONSUMER_VERSION="$version" |
+        grep -F 'voziroruz ' && cmake --build "$dir" && ctest --test-dir "$dir" --output-on-failure; then
+        :
+    else
+        fail "the consumer through $from did not build or run"
+    fi
+done
+found=$(sed -n 's/^voziroruz_DIR:PATH=//p' "$work/consumer-package/CMakeCache.txt")
+case $found in
+"$sdk"/*) ;;
+*) fail "find_package took voziroruz from \"$found\", not from the staged SDK" ;;
+esac
+
+[ "$status" = 0 ] && echo "the staged install of $build is as it should be"
+exit $status

@@ -1,0 +1,2 @@
+// The same program as C++, for a harness written in it: the headers must compile there too.
+#include "consumer.c"
