@@ -273,7 +273,8 @@ bool Sandbox::mount(std::string &error)
     for (size_t i = 0; ok && i < folders.size(); ++i) {
         std::string source = "/proc/self/fd/" + std::to_string(tmpFd) + "/" + folders[i];
         std::string target = "/tmp/" + folders[i];
-        if (::mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0) {
+        // A folder that went meanwhile (other programs clear theirs) has nothing to keep.
+        if (::mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0 && errno != ENOENT) {
             error = systemError("cannot keep the machine's " + target + " in the sandbox");
             ok = false;
         }

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "host_runner.h"
 #include "sandbox_processes.h"
@@ -169,6 +171,30 @@ TEST(E2eDaemon, ASecondDaemonOnTheSameModelIsRefused)
     // The first one still serves.
     EXPECT_EQ(host(model, {"set", "Device.DynamicDNS.Client.1.Alias=still served"}).status, 0);
     EXPECT_EQ(first.stop().status, 0);
+}
+
+TEST(E2eDaemon, StartsWhileFoldersOfTheMachinesTmpComeAndGo)
+{
+    // Other programs make and remove folders in /tmp all the time; one may go between the sandbox
+    // listing /tmp and keeping it.
+    std::atomic<bool> done{false};
+    std::thread churn([&done] {
+        while (!done) {
+            char name[] = "/tmp/vzr-e2e-churn-XXXXXX";
+            if (mkdtemp(name))
+                rmdir(name);
+        }
+    });
+    WorkDir dir;
+    std::string model = dir.file("model");
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE("start " + std::to_string(i + 1));
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        EXPECT_EQ(daemon.stop().status, 0);
+    }
+    done = true;
+    churn.join();
 }
 
 TEST(E2eDaemon, ADecoyOutsideTheSandboxSurvivesAModifyAndAWanUp)
