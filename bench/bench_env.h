@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared between the benchmark files and the main that prints the table.
 #ifndef VOZIRORUZ_BENCH_ENV_H
 #define VOZIRORUZ_BENCH_ENV_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's own time in a WAN-up cycle (the daemon's answers timed apart), per client start of
 // the reference gateway against one real /bin/sh start, and how the cycle grows with the clients.
 #include <benchmark/benchmark.h>

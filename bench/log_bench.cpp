@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of a DEBUG statement held back by the level, against the same statement written to a console
 // that goes nowhere.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the benchmarks, then prints the figures the project keeps as ratios of one run.
 #include <benchmark/benchmark.h>
 #include <stdio.h>

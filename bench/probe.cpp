@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Workloads for instruction counting under callgrind: only probe_measured() is counted (run with
 // --toggle-collect=probe_measured, and the daemon's answers and the recorded spawns toggled off again).
 //   voziroruz_probe log-filtered N | log-console N | cycle N

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting a command from a large parent (posix_spawn against fork), and one killAll scan against
 // the system's killall, with a thousand sleeping processes of our own in the process table.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmarks link the recording twin of libscapi (for the cycle); real starts and scans go to
 // the library itself.
 #ifndef VOZIRORUZ_BENCH_REAL_SCAPI_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reference gateway and its timed WAN-up cycle.
 #include "reference_gateway.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A reference gateway model for the cycle benchmarks, and a WAN-up cycle over it whose daemon side
 // (the answers to getObjList) is timed apart, so the library's own time can be told.
 #ifndef VOZIRORUZ_BENCH_REFERENCE_GATEWAY_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The C headers a daemon or a test harness builds against, installed as <voziroruz/DIR/FILE.h>.
 # The build sees them by the same paths: <build>/include/voziroruz/ holds links to exactly these
 # files, so a header that includes one that is not installed fails here and not in a firmware SDK.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, in three components:
 #   Runtime      the production libvoziroruz.so and its license: what a firmware image takes
 #   Development  the C headers, voziroruz.pc and the CMake package (voziroruz::headers): the SDK

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # libvoziroruz.so: one set of objects, linked as the production library, as a development variant
 # whose client files live in the build folder, and as a static archive for the unit tests.
 # A file joins the library only when it is listed here. sl/client_files.cpp is built once per

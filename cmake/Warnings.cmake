@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Warnings every target of the project builds with. The log macros pass their formats on as
 # literals, so a format that is not one is an error as well.
 add_compile_options(-Wall -Wextra -Werror=format-security -Werror=format-nonliteral

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Compile-time pins of the daemon's record layout; they only bite where pointers are 4 bytes. */
 #ifndef VOZIRORUZ_FRAMEWORK_ABI_LAYOUT_H
 #define VOZIRORUZ_FRAMEWORK_ABI_LAYOUT_H

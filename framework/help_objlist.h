@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Object and parameter records of the daemon's framework and the services of libkivhelper.so. */
 #ifndef VOZIRORUZ_FRAMEWORK_HELP_OBJLIST_H
 #define VOZIRORUZ_FRAMEWORK_HELP_OBJLIST_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Range views over the intrusive circular chains, first to last through next, and the few ways a
 // chain is set up and taken apart. The only place that turns a chain node back into its record.
 #ifndef VOZIRORUZ_FRAMEWORK_LIST_WALK_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Process services of libscapi.so. */
 #ifndef VOZIRORUZ_FRAMEWORK_SCAPI_H
 #define VOZIRORUZ_FRAMEWORK_SCAPI_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The daemon's callback table, handed to the library on every call. */
 #ifndef VOZIRORUZ_FRAMEWORK_SL_CALLBACKS_H
 #define VOZIRORUZ_FRAMEWORK_SL_CALLBACKS_H

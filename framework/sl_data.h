@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The daemon's request record, its operation bits and the notification ids. */
 #ifndef VOZIRORUZ_FRAMEWORK_SL_DATA_H
 #define VOZIRORUZ_FRAMEWORK_SL_DATA_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The descriptor through which the daemon learns what a service library serves. */
 #ifndef VOZIRORUZ_FRAMEWORK_SL_ID_H
 #define VOZIRORUZ_FRAMEWORK_SL_ID_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One input drives the entry point end to end: operation bits, notification, a request list and a
 // stored model are decoded from the bytes; the daemon double answers queries, spawns are recorded
 // and never run. Whatever the input, nothing may crash or be left unfreed.

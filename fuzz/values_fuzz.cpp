@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value checks and the command-line quoting under arbitrary input. A sample of the quoted lines
 // is run by dash and by busybox sh, which must each hand back exactly the values that went in.
 #include <fuzzer/FuzzedDataProvider.h>

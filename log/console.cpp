@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two sinks of the log families: the system log, and the console entry with colour, local
 // time, family word, the message and the reset.
 #include <stdarg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formatting a log line and showing the control bytes its values brought in.
 #include "log/line.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One log line as it is emitted: formatted, with every control byte that is not the message's own
 // final line end shown as \xHH, so no value can forge a line of its own or steer the terminal.
 #ifndef VOZIRORUZ_LOG_LINE_H

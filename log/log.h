@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's four log families. The level is tested before any argument is evaluated, so a
 // statement held back costs one comparison. Control bytes the values bring in are shown as \xHH.
 #ifndef VOZIRORUZ_LOG_LOG_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The log setting: level and sinks, refreshed from the daemon at the start of every call. */
 #ifndef VOZIRORUZ_LOG_LOG_SETTING_H
 #define VOZIRORUZ_LOG_LOG_SETTING_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths of the client programs' configuration files, fixed when the library is built.
 #include "sl/client_files.h"
 

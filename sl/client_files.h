@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client programs' configuration files: build-time settings, so tests and the demo use folders
 // of their own.
 #ifndef VOZIRORUZ_SL_CLIENT_FILES_H

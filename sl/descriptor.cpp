@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The descriptor and tables through which the daemon learns what this library serves.
 #include "sl/sl_dyndns.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point: refreshes the log setting, then carries out the one operation the request's
 // bits select and logs its outcome.
 #include "sl/sl_dyndns.h"

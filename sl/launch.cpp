@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Client launch: the service name picks the program; its files are prepared, its command line is
 // built with every value quoted, and it is handed to the shell. The start is a step of the respawn
 // cycle and logs under its name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting one update client program for one hostname of one client.
 #ifndef VOZIRORUZ_SL_LAUNCH_H
 #define VOZIRORUZ_SL_LAUNCH_H

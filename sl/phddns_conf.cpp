@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the phddns configuration file: six lines, each ending in a blank and a newline. The file
 // is never opened by its name: the lines go to a new file made exclusively beside it, which is then
 // renamed over it, so nothing planted under the name (another user's file, a FIFO) is ever opened.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration file of phddns, rewritten before each start; it holds the account password.
 #ifndef VOZIRORUZ_SL_PHDDNS_CONF_H
 #define VOZIRORUZ_SL_PHDDNS_CONF_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bounded command-line builder and the quoting rule for values.
 #include "sl/quote.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the shell command lines of the client programs: fixed words as they are, every configured
 // value as one single-quoted word that the value cannot end, all inside a buffer of fixed size.
 #ifndef VOZIRORUZ_SL_QUOTE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn cycle: reads the whole Dynamic DNS subtree, lays a modify over it once validated, and
 // starts one client program for every enabled hostname of every enabled client whose named server
 // is enabled. On a WAN notification the clients whose interface got a new address start again, and

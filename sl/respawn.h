@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn cycle: brings the running update clients in line with the configuration.
 #ifndef VOZIRORUZ_SL_RESPAWN_H
 #define VOZIRORUZ_SL_RESPAWN_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a Client, Server or Hostname object of the respawn cycle's working list; an Enable that
 // is no boolean ends the cycle, so its report is made here under the cycle's name.
 #include "sl/respawn_values.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values the respawn cycle reads from one Client, Server or Hostname object of its working
 // list. Texts are views into the list, bounded by their fields; a parameter the object does not
 // carry reads as empty, the three intervals as their defaults.

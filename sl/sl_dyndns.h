@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The library's entry point, descriptor and process-wide state as the daemon sees them. */
 #ifndef VOZIRORUZ_SL_SL_DYNDNS_H
 #define VOZIRORUZ_SL_SL_DYNDNS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version the library was built as, for `strings libvoziroruz.so`: read-only data that stays
 // through stripping, never an exported name.
 #ifndef VOZIRORUZ_VERSION

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what building and testing need on Debian 12, when something is missing.
 # usage: tests/install-deps.sh [--all]   (--all: also the cross compilers, qemu, fuzzing/benchmark tools
 # and pkg-config for the consumer of a staged install)

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The state of the call in progress, shared by every routine of the library and seen by the daemon.
    One thread, calls never overlap: the words are plain and unlocked. */
 #ifndef VOZIRORUZ_UTILS_CALL_STATE_H

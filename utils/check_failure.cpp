@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A failed check becomes an error record only while a modify runs, and never for the codes that
 // mean "nothing to say about the value".
 #include "utils/check_failure.h"

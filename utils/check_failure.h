@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule for recording a failed check of a modify request as a per-parameter error.
 #ifndef VOZIRORUZ_UTILS_CHECK_FAILURE_H
 #define VOZIRORUZ_UTILS_CHECK_FAILURE_H

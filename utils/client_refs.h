@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Client's interface and server references as a modify request carries them, and their
 // resolution against the daemon's database. Internal to validation.
 #ifndef VOZIRORUZ_UTILS_CLIENT_REFS_H

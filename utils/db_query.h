@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The queries of the daemon's database that the library makes, and the lists their answers go in.
 #ifndef VOZIRORUZ_UTILS_DB_QUERY_H
 #define VOZIRORUZ_UTILS_DB_QUERY_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error list of a refused modify: one object per path, one entry per parameter, holding the
 // message as value and the code as paramId.
 #include "log/log.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list-head constructor of help_objlist, compiled into the library so it logs through the
 // library's own families.
 #ifndef VOZIRORUZ_UTILS_LIST_CREATE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one find-or-add of an object and its parameter, for the write-backs and the error list.
 #include "utils/list_entries.h"
 

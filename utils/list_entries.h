@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding and setting the entries of an object list: paths compared over the whole objName width,
 // names whole, the first match found.
 #ifndef VOZIRORUZ_UTILS_LIST_ENTRIES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scoped ownership of an object list: whatever way a routine leaves, a list it fetched is freed.
 #ifndef VOZIRORUZ_UTILS_LIST_OWNER_H
 #define VOZIRORUZ_UTILS_LIST_OWNER_H

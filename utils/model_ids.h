@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object and parameter ids of the "Device.DynamicDNS." model the daemon hands the library.
 #ifndef VOZIRORUZ_UTILS_MODEL_IDS_H
 #define VOZIRORUZ_UTILS_MODEL_IDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Completing a path with its final "." within the width of an object's name.
 #include "utils/object_path.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object paths as the framework stores them: in a 256-byte field, ending in ".".
 #ifndef VOZIRORUZ_UTILS_OBJECT_PATH_H
 #define VOZIRORUZ_UTILS_OBJECT_PATH_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads one parameter of one object out of a fetched list. The daemon may hand paths over without
 // their final "."; every object passed on the way is completed in place so the paths compare.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write-back of derived parameters into the request in progress, and the two string helpers that
 // bring object paths to their dotted form.
 #include <string.h>

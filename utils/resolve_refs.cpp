@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeps a Client's two ways of naming its interface and its server in step: a path given in the
 // request gets its Name looked up, a Name gets the path of the object that carries it.
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's result codes: every routine returns a signed int and passes a callee's code up
 // unchanged; these are the ones it makes itself.
 #ifndef VOZIRORUZ_UTILS_RESULT_CODES_H

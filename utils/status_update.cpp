@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status reports of a running client: Status, LastError and the process id become write-backs of
 // the client object the report names.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded text: copies into fixed fields (at most the field's width, the last byte always NUL) and
 // views of the daemon's fields that never read past their width, even without a NUL in them.
 #ifndef VOZIRORUZ_UTILS_TEXT_H

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Exported parameter utilities, validation and notification handlers of the library. */
 #ifndef VOZIRORUZ_UTILS_UTILS_H
 #define VOZIRORUZ_UTILS_UTILS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks a modify request object by object before it is committed, and writes what follows from
 // it into the request: resolved references, and the cleared references of a deleted server.
 #include <string.h>

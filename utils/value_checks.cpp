@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two value checks of validation: boolean texts, and membership of a comma-separated list the
 // configuration itself holds.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A deleted WAN connection takes its interface away from every client configured on it: the
 // interface references are emptied and the client is marked misconfigured.
 #include <string.h>

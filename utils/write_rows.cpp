@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking a table of write-backs for one object.
 #include "utils/write_rows.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run of write-backs into one object, as a short table: each row is written in turn, and the
 // first that fails ends the run with its code after one ERROR line under the caller's name.
 #ifndef VOZIRORUZ_UTILS_WRITE_ROWS_H

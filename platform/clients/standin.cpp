@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in for the update programs ez-ipupdate, noip2 and phddns (one source, built under each
 // name): it records how it was started and, like the real programs, goes to the background when
 // asked; the ez-ipupdate stand-in then reports its status to the daemon through its socket.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Test-only controls of the libkivhelper stand-in: fault injection and allocation accounting. */
 #ifndef VOZIRORUZ_PLATFORM_KIVHELPER_TESTING_H
 #define VOZIRORUZ_PLATFORM_KIVHELPER_TESTING_H

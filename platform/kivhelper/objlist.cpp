@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in for the framework's object-list library: builds, merges and frees the intrusive lists.
 #include <stdlib.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in for the framework's killall: signals every process whose name is exactly the one given.
 #include <ctype.h>
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in for the framework's command runner: the shell through posix_spawn, so a large daemon is
 // never copied by fork. The shell is /bin/sh unless SCAPI_SHELL names another program, such as
 // /usr/bin/busybox, the shell of most gateways; it always runs as "sh", the name busybox's applet

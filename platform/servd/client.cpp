@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling side of the served commands: each goes to the daemon of its model and prints what the
 // daemon answers. run plays a scenario through the running daemon, or through one of its own that
 // it starts for the scenario and shuts down at the end.

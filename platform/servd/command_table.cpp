@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one table of servd-host's commands, and the usage text made from it.
 #include "command_table.h"
 

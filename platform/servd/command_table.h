@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // servd-host's commands in one table: where each runs (in the calling process, or in the daemon
 // that serves the model) and the lines of the usage text.
 #ifndef VOZIRORUZ_SERVD_COMMAND_TABLE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The callback table: the library is called from this thread only, one call at a time, so the
 // callbacks reach the call in progress through one file-level pointer.
 #include "daemon.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon side of one call of the entry point: the callback table over the loaded model, the
 // request record, and what the library handed back.
 #ifndef VOZIRORUZ_SERVD_DAEMON_H

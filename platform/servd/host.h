@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon's side of servd-host: the library loaded once, the model in memory, and the commands
 // that reach them, each answered with what it prints and its exit code. Every command that commits
 // saves the model before its answer goes back.

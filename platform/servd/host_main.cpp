@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // servd-host's command line: the options, then the command as the command table dispatches it.
 #include <limits.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that call the library: what the daemon puts into each request and what it stores
 // afterwards. A modify is committed only on result 0; init, notifications and uninit store their
 // write-backs whatever the result. What changed is saved before the answer goes back.

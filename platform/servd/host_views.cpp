@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands that only read the model: show (a tree of the model file, in the calling process)
 // and wait (in the daemon, for a value that a started program reports). A wait that does not hold
 // yet is parked, so the report can come in meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading the service library and checking that its descriptor is the Dynamic DNS one the host
 // drives: the name, the supported paths and the notifications, in their order.
 #include "library.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The service library as the host loads it: dlopen, the descriptor check, the entry point.
 #ifndef VOZIRORUZ_SERVD_LIBRARY_H
 #define VOZIRORUZ_SERVD_LIBRARY_H

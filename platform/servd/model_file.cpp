@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Model file access relative to the folder's descriptor: the daemon keeps its model in memory, and
 // every save replaces the whole file at once.
 #include "model_file.h"

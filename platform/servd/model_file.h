@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model file and what the daemon keeps beside it (lock, socket, pid file, temporary file), all
 // reached through a descriptor of the model's folder opened before the sandbox changes what paths
 // show: they stay the caller's real files.

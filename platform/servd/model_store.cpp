@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store itself: objects kept in natural path order, parameters in id order, and the commit of
 // a request list the daemon takes back.
 #include "model_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The development host's TR-181 store for "Device.DynamicDNS." and "Device.IP.Interface.{i}.":
 // objects and parameters with the daemon's ids, the queries of getObjList, commit and the text form.
 #ifndef VOZIRORUZ_SERVD_MODEL_STORE_H

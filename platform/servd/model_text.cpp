@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model file's text form: one "path.Name=value" line per parameter, objects in natural order and
 // parameters in id order; an object without parameters stands as its path alone. Values are
 // escaped (\\ \n \r \t \xHH) so that every byte round-trips; "=" and quotes need no escape since a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path text rules shared by the store, the queries and the model file.
 #include "paths.h"
 

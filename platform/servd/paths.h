@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object paths of the model: their canonical form (final "."), their kind and their natural order.
 #ifndef VOZIRORUZ_SERVD_PATHS_H
 #define VOZIRORUZ_SERVD_PATHS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wire form: every message is a 32-bit length and that many bytes. A request holds a count and
 // the words, each with its length; a reply the exit code, the output and the errors. Both ends are
 // on one machine, so numbers travel in the host's byte order.

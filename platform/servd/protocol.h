@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a command reaches the running daemon: the addresses it listens on, one request (the command's
 // words) per connection and one reply (exit code, output, errors) back.
 #ifndef VOZIRORUZ_SERVD_PROTOCOL_H

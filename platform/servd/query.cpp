@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answers to getObjList, in the forms the library reads: the subtree with every parameter, the
 // instances of a table, one instance by its path, and the instances whose parameter has a value.
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arguments of a getObjList call that follow its option: with 0x100 a parameter name and
 // "__st__" or a value (then a terminating null), with 4 only the terminating null.
 #ifndef VOZIRORUZ_SERVD_QUERY_ARGS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter paths, request lists and error lines of the host.
 #include "requests.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the host's commands hand to the library: parameter paths from the command line, request
 // lists as the daemon builds them, and the error list read back for the user.
 #ifndef VOZIRORUZ_SERVD_REQUESTS_H

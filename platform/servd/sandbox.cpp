@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Namespaces and mounts of the daemon's sandbox. The mount namespace is made by the child, so the
 // caller stays outside it.
 #include "sandbox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon's sandbox: a PID namespace (stop-by-name reaches only the daemon's programs) and a
 // mount namespace in which "/etc" and "/tmp" are overlays whose writes land in the run folder
 // "<model>.run/" ("/etc/phlinux.conf" becomes <model>.run/etc/phlinux.conf, "/tmp/noip"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and playing scenario files.
 #include "scenario.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scenario files: one command a line, '#' comments, shell-like quoting.
 #ifndef VOZIRORUZ_SERVD_SCENARIO_H
 #define VOZIRORUZ_SERVD_SCENARIO_H

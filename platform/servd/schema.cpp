@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object and parameter ids of "Device.DynamicDNS." and "Device.IP.Interface.{i}.", numbered as the
 // daemon numbers them.
 #include "schema.h"

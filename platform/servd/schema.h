@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object kinds of the model and the tables their instances live in.
 #ifndef VOZIRORUZ_SERVD_SCHEMA_H
 #define VOZIRORUZ_SERVD_SCHEMA_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // servd-host serve: the resident daemon. It loads the library once, holds the model's lock, enters
 // its sandbox, calls init and then serves the commands that arrive on its sockets one at a time, in
 // the order they arrive, until shutdown or a signal; then uninit, save, and its files go.

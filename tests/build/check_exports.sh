@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks a built libvoziroruz.so: it exports exactly the daemon's interface and needs nothing at run
 # time but the two platform libraries and the C library.
 # usage: check_exports.sh NM READELF LIBRARY

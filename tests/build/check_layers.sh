@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks that the library's includes only go down its layers: sl/ above utils/, utils/ above log/,
 # log/ above framework/ (the daemon's records and services). Nothing in the library may include the
 # stand-ins, the tests or the benchmarks.

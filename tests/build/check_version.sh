@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks that the version the build names is the one servd-host prints and the only one of the
 # form "voziroruz <version>" each library carries (debug information repeats it).
 # usage: check_version.sh VERSION HOST|- LIBRARY...   (-: no host, as in a cross build)

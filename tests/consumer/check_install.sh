@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs a configured and built tree into staging roots (DESTDIR), as a firmware build does, and
 # checks what lands there: Runtime exactly the library and the license, Development exactly the
 # headers the consumer includes, voziroruz.pc and the CMake package, a plain install both; the

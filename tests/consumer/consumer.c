@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A program built against an installed voziroruz the way a daemon or a test harness is: every
    installed header by its <voziroruz/...> path, and a handle of the entry point's type. */
 #include <voziroruz/framework/abi_layout.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The update-program stand-ins and the road from a WAN up to a reported Status: what the programs
 // receive, and ez-ipupdate reporting back to the daemon of the model through its socket.
 #include <gtest/gtest.h>

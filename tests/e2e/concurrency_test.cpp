@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands from many processes at once reach the one daemon, which serves them one at a time:
 // every update survives.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client cycle through the daemon and the stand-ins: init starting ez-ipupdate and phddns, a
 // status report and a WAN deletion, seen in the programs' argument vectors and in the model file.
 #include <gtest/gtest.h>

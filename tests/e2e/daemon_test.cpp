@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident daemon: its life (the library loaded once, init, many requests, uninit at the end),
 // its files while it serves and after it ends, and its sandbox: stop-by-name reaches only the
 // programs inside, and the library's client files there are private ones under the run folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon loads the built production library through dlopen and refuses libraries whose
 // descriptor is not the Dynamic DNS one, before it touches the model.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The example of examples/: the scenario runs with the stand-in clients and ends with the reported
 // status in the model, and no password reaches what it prints.
 #include <gtest/gtest.h>

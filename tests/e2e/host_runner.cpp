@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Subprocess and file helpers of the end-to-end tests.
 #include "host_runner.h"
 

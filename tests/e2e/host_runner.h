@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running servd-host as the tests' subprocess: the daemon of a test's model and the commands that
 // reach it, in a temporary folder of the test's own, and reading what the update-program
 // stand-ins recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the daemon does with the model around each call: commit on success, saved before the answer;
 // the file untouched on a refusal or bad input; write-backs stored, paths outside the model refused.
 // The daemons here skip init (--no-init), so the file stays as the test wrote it until a commit.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in service library for the host's own end-to-end tests: the right descriptor, and
 // behaviour the tests steer through the request, so the host's commit, rollback and process
 // environment can be checked without depending on what the real library does.

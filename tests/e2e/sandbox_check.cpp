@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-to-end tests run every daemon in servd-host's sandbox. Where the system gives no
 // namespaces for it, serve refuses with the reason, and the tests are skipped with that reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading /proc for the sandbox's processes: the namespace link tells whose they are, the status
 // file the pid inside (the last NSpid field).
 #include "sandbox_processes.h"

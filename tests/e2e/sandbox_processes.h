@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The processes of a daemon's sandbox, seen from outside: those in the PID namespace of the daemon
 // whose pid file is given.
 #ifndef VOZIRORUZ_TESTS_E2E_SANDBOX_PROCESSES_H

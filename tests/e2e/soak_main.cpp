@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak: one daemon with the production library and the stand-in clients, driven through its
 // socket by a seeded random mix of operations over a fixed model; after every operation the model
 // file, the values a get shows and the update programs running in the sandbox are checked against

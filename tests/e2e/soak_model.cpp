@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixed soak model and the cycle as the library must run it over that model: clients in order,
 // for each the enabled servers it names, for each of those its enabled hostnames.
 #include "soak_model.h"

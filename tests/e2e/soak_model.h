@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's own picture of the gateway: a fixed model of 8 clients with 2 hostnames each, 4 servers
 // and 2 interfaces, what the daemon's file must show of it, and which update programs the library
 // must leave running after each cycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mix: gets, status reports, log-level changes, refused modifies, valid modifies of clients,
 // hostnames and servers, hostname and server deletions and re-creations, WAN up and down with
 // changing addresses on both interfaces. Each kind has a weight out of 100.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soak's operations: a seeded random mix of commands over the soak model, each with what the
 // daemon must answer and what it does to the model when it is carried out.
 #ifndef VOZIRORUZ_TESTS_E2E_SOAK_OPS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A gateway's Dynamic DNS never silently stops: a WAN up on one interface leaves every client's
 // program running, and a client whose program cannot start does not refuse the change.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Libraries the host must refuse: built once per fault (WRONG_NAME, WRONG_NOTIFY, WRONG_SUPPORTED,
 // NO_DESCRIPTOR), each otherwise like a service library.
 #include "framework/sl_callbacks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object-list stand-in: chain order, merge, freeing, fault injection and accounting.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The development host's model store: the getObjList answers the library relies on, commit, and the
 // model file's text form.
 #include <gtest/gtest.h>

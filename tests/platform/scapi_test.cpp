@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process stand-in: command lines through /bin/sh, and killing by exact process name.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-ins' environment and their records.
 #include "client_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the update-program stand-ins from a test: their records in a fresh folder of the test's
 // own, the stand-ins first on PATH, and the development library's client files held exclusively
 // while the test runs (other test processes may use them too).

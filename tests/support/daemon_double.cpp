@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon double: the library's callbacks routed to the current instance and answered from the
 // development host's model store.
 #include "daemon_double.h"

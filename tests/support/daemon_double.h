@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon as the unit tests see it: the callback table served over the development host's model
 // store, so queries answer the same way everywhere. One instance at a time is current.
 #ifndef VOZIRORUZ_TESTS_DAEMON_DOUBLE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Object-list helpers of the tests.
 #include "lists.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building and reading object lists in tests, through the framework stand-in like the daemon does.
 #ifndef VOZIRORUZ_TESTS_LISTS_H
 #define VOZIRORUZ_TESTS_LISTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System-log interposer and console redirection behind LogCapture.
 #include "log_capture.h"
 

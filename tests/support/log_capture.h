@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Captures both log sinks of the library: the system log through an interposed syslog(), the
 // console by redirecting standard output into a file.
 #ifndef VOZIRORUZ_TESTS_LOG_CAPTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The object paths the tests build their models and requests from.
 #ifndef VOZIRORUZ_TESTS_MODEL_PATHS_H
 #define VOZIRORUZ_TESTS_MODEL_PATHS_H

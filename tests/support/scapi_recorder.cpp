@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interposed scapi entry points and the recorder behind them.
 #include "scapi_recorder.h"
 

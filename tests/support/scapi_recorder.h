@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recording twin of libscapi for the unit tests: scapi_spawn and scapi_killAll are interposed in the
 // test program. Without a recorder in place nothing is run and nothing is signalled.
 #ifndef VOZIRORUZ_TESTS_SCAPI_RECORDER_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running a line through one of the gateway shells, with its output read through a pipe.
 #include "shells.h"
 

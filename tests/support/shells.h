@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shells a command line of the library must mean the same thing in: dash (Debian's /bin/sh)
 // and busybox's sh (most gateways' /bin/sh).
 #ifndef VOZIRORUZ_TESTS_SHELLS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write-backs of a request's list as lines.
 #include "write_backs.h"
 

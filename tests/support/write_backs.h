@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The write-backs a routine left in a request's list, as comparable lines.
 #ifndef VOZIRORUZ_TESTS_WRITE_BACKS_H
 #define VOZIRORUZ_TESTS_WRITE_BACKS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daemon double: variadic queries reach the store, chosen queries fail, handed-over lists are
 // kept and freed, and a call runs the library's entry point with the double's table.
 #include <gtest/gtest.h>

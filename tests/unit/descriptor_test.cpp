@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The descriptor as the daemon reads it out of the built library: fourteen words of 32 bits on the
 // gateway's targets, pointing at the exported tables.
 #include <gtest/gtest.h>

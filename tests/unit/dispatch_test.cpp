@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point: log refresh, which operation the bits select, get classification, uninit.
 #include <gtest/gtest.h>
 

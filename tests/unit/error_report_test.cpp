@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error list of a refused modify, and the rule that decides whether a failed check is recorded.
 #include <gtest/gtest.h>
 

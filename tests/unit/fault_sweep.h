@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault sweep's harness: one call of the entry point on a fresh gateway model through the daemon
 // double, with one chosen framework call or query failing, and what the call left behind.
 #ifndef VOZIRORUZ_TESTS_FAULT_SWEEP_H

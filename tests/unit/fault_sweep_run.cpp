@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault sweep's harness. help_mergeObjList and help_delObj are interposed here for the whole test
 // program: they pass every call on and fail only while the sweep has armed them.
 #include "unit/fault_sweep.h"

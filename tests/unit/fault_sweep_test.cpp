@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every framework call and every query of five representative operations failing in turn, through
 // the entry point: no list is left behind but the daemon's, and the failure leaves exactly its own
 // line, the lines of the routines it passes on through and the result the operation must then have.

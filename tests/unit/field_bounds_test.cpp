@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the daemon hands in is read within its fields' widths, even when a field holds no NUL, and
 // every path the library hands to the framework fits the field it is copied into.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The constant arguments the library passes to the framework, as the framework receives them:
 // help_calloc(1, sizeof(ObjList), "help_objlist", line), the zeros of help_addObjList and
 // help_addParamList, flags 4 on every object it adds, and help_delObj(list, 4, 3).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Client launch tests: start values, the update programs' records and the client files of the
 // development library, with stderr (perror reports) captured.
 #ifndef VOZIRORUZ_TESTS_LAUNCH_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Client launch with recorded spawns: which starts are made or refused, and what reaches the log.
 #include "unit/launch_fixture.h"
 

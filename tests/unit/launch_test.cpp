@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Client launch through the real shells and the recording stand-ins of the update programs.
 #include "support/shells.h"
 #include "unit/launch_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking the intrusive chains and the list-head constructor.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log families: filtering by level and type, the order of the sinks, the console format.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A modify's outcome: commit turns request flags into 4; a failure frees the request and hands the
 // error list to the daemon in its place.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one parameter out of a fetched list, completing the paths it passes.
 #include <gtest/gtest.h>
 

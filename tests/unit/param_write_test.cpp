@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Write-back into the request in progress, and the two path helpers it relies on.
 #include <gtest/gtest.h>
 

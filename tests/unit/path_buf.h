@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A caller's path buffer as the library receives it: an objName-sized field, the text cut to fit.
 #ifndef VOZIRORUZ_TESTS_PATH_BUF_H
 #define VOZIRORUZ_TESTS_PATH_BUF_H

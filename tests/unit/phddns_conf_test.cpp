@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The phddns file is put in place by a rename of a file made exclusively beside it: nothing planted
 // under its name is ever opened, and a link is followed only where its folder refuses the removal
 // and root or this user made it.

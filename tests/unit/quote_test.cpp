@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quoting rule and the bounded command-line builder, checked against dash and busybox sh.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interface and server references of a Client kept in step through the daemon double: every
 // direction, empty values, misses, failing queries and write-backs, and both sides of a pair.
 #include <stdarg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn cycle's failures: an Enable that is no boolean, lists that cannot be made or fetched,
 // failing writes and starts, and the result they leave.
 #include "unit/respawn_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn fixture's model setup, runs and summaries.
 #include "unit/respawn_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn cycle against the daemon double, with recorded stops and starts (nothing runs).
 #ifndef VOZIRORUZ_TESTS_RESPAWN_FIXTURE_H
 #define VOZIRORUZ_TESTS_RESPAWN_FIXTURE_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn cycle on WAN up and down: only clients on the notified interface whose address
 // changed start again, after one stop of the programs for the whole notification.
 #include "unit/launch_fixture.h"

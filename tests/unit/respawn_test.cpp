@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The respawn cycle on init and modify: which clients start, in which order, what is written and
 // stopped, and what the cycle returns.
 #include <functional>

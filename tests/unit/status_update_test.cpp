@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Status reports of a running client turned into write-backs of its object.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A request in progress for the utilities' tests: sets gpxSlData and gunSid the way the entry point
 // does and, on the way out, frees what the library left in the request and in gpxErrObj. Scopes
 // nest: an inner one puts the outer one's request and error list back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every allocation, every list entry and every query of a validation failing in turn: whatever the
 // outcome, no list is left behind except the request's and the error list, which are the daemon's.
 #include <functional>

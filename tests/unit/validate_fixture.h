@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A modify in progress against the daemon double: a stored configuration in its model, the stored
 // list fetched from it the way the respawn cycle fetches it, and a request built by the test.
 #ifndef VOZIRORUZ_TESTS_VALIDATE_FIXTURE_H

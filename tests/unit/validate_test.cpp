@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Validation of a modify request through the daemon double: the value checks, their error records,
 // the end of the walk at the first failure, and the clean-up after a deleted server.
 #include <string>

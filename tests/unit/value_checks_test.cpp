@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boolean texts and supported-list membership.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A deleted WAN connection clears the interface of the clients on it, through the daemon double.
 #include <gtest/gtest.h>
 
