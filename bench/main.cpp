@@ -62,8 +62,8 @@ int main(int argc, char **argv)
 
     const RecordingReporter &r = reporter;
     printf("\n| %-58s | %14s | %-14s | %-4s |\n", "figure (one run)", "measured", "target", "met");
-    printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(16, '-').c_str(),
-           std::string(16, '-').c_str(), std::string(6, '-').c_str());
+    printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str(),
+           std::string(6, '-').c_str());
 
     double filtered = lookup(r, "BM_DebugFiltered"), emitted = lookup(r, "BM_DebugToConsole");
     double a = filtered >= 0 && emitted > 0 ? filtered / emitted : -1;

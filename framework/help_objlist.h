@@ -65,7 +65,8 @@ ABI_PIN32(sizeof(ObjList) == 1572, "ObjList is 1572 bytes");
 void *help_calloc(size_t count, size_t size, const char *file, int line);
 
 /* Appends an object (copy of path, sid, oid, flags, empty parameter chain) to the list; null on failure. reserved: 0. */
-ObjList *help_addObjList(ObjList *list, const char *path, uint16_t sid, uint16_t oid, uint32_t flags, uint32_t reserved);
+ObjList *help_addObjList(ObjList *list, const char *path, uint16_t sid, uint16_t oid, uint32_t flags,
+                         uint32_t reserved);
 
 /* Appends a parameter (copies of name and value) to the object's chain; the caller sets paramId. reserved1/2: 0. */
 ParamList *help_addParamList(ObjList *obj, const char *name, uint32_t reserved1, const char *value, uint32_t reserved2);

@@ -15,13 +15,15 @@ extern "C" {
 
 /* getObjList query options */
 enum {
-    GET_OPT_SUBTREE = 4,   /* every object below the path with all its parameters */
+    GET_OPT_SUBTREE = 4,     /* every object below the path with all its parameters */
     GET_OPT_BY_PARAM = 0x100 /* objects selected by a parameter name and "__st__" or a value */
 };
 
 #define GET_BY_PATH_MARK "__st__"
 
-enum { GET_BLOCK_LEN = 260 };
+enum {
+    GET_BLOCK_LEN = 260
+};
 
 typedef void (*SlReservedFn)(void);
 

@@ -35,7 +35,7 @@ typedef struct SlData {
     uint8_t reserved0[2];
     uint32_t ops;
     uint32_t reserved1;
-    ObjList *objList;      /* request list; write-backs go here; the error list after a failed modify */
+    ObjList *objList; /* request list; write-backs go here; the error list after a failed modify */
     uint32_t reserved2;
     uint32_t notifyId;
     uint32_t reserved3;

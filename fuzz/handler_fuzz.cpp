@@ -25,14 +25,50 @@ extern "C" void syslog(int, const char *, ...) {}
 namespace {
 
 const char *const kParamNames[] = {
-    "Enable", "Status", "Alias", "LastError", "Server", "Interface", "Username", "Password",
-    "X_QUORVA_COM_Server", "X_QUORVA_COM_Interface", "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_Pid", "Name",
-    "ServiceName", "SupportedProtocols", "Protocol", "CheckInterval", "RetryInterval", "MaxRetries",
-    "SupportedServices", "ServerAddress", "LastUpdate",
+    "Enable",
+    "Status",
+    "Alias",
+    "LastError",
+    "Server",
+    "Interface",
+    "Username",
+    "Password",
+    "X_QUORVA_COM_Server",
+    "X_QUORVA_COM_Interface",
+    "X_QUORVA_COM_IpAddr",
+    "X_QUORVA_COM_Pid",
+    "Name",
+    "ServiceName",
+    "SupportedProtocols",
+    "Protocol",
+    "CheckInterval",
+    "RetryInterval",
+    "MaxRetries",
+    "SupportedServices",
+    "ServerAddress",
+    "LastUpdate",
 };
-const char *const kValues[] = {"", "0", "1", "true", "FALSE", "yes", "dyndns", "qdns", "noip", "phddns",
-                               "dyndns,qdns,noip,phddns", "UDP,TCP", "TCP", "eth1", "wan0", "home", "120",
-                               "-5", "Device.DynamicDNS.Server.1.", "Device.IP.Interface.1", "a'b;$(x)`y`\\\n"};
+const char *const kValues[] = {"",
+                               "0",
+                               "1",
+                               "true",
+                               "FALSE",
+                               "yes",
+                               "dyndns",
+                               "qdns",
+                               "noip",
+                               "phddns",
+                               "dyndns,qdns,noip,phddns",
+                               "UDP,TCP",
+                               "TCP",
+                               "eth1",
+                               "wan0",
+                               "home",
+                               "120",
+                               "-5",
+                               "Device.DynamicDNS.Server.1.",
+                               "Device.IP.Interface.1",
+                               "a'b;$(x)`y`\\\n"};
 const char *const kNotifyNames[] = {"conn_ifname", "ipaddr", "obj_name", "Status", "LastError", "Pid"};
 const uint32_t kNotifyIds[] = {NOTIFY_WAN_UP, NOTIFY_WAN_DOWN, NOTIFY_WAN_DEL, NOTIFY_STATUS_UPDATE};
 
@@ -153,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         request.sid = in.ConsumeIntegral<uint16_t>();
         request.ops = in.ConsumeBool() ? in.ConsumeIntegral<uint32_t>()
                                        : (1u << in.ConsumeIntegralInRange(0, 4)) | (in.ConsumeBool() ? 0x800 : 0);
-        request.notifyId = in.ConsumeBool() ? kNotifyIds[in.ConsumeIntegralInRange(0, 3)] : in.ConsumeIntegral<uint32_t>();
+        request.notifyId =
+            in.ConsumeBool() ? kNotifyIds[in.ConsumeIntegralInRange(0, 3)] : in.ConsumeIntegral<uint32_t>();
 
         fillModel(in, daemon.model());
         ObjListBuilder requestList;

@@ -17,7 +17,10 @@ void sl_logToSyslog(int nPriority, const char *pcFormat, ...) __attribute__((for
 
 #define SL_LOG_PREFIX "voziroruz{%s, %d}:"
 
-enum { SL_LOG_TO_SYSLOG = 1, SL_LOG_TO_CONSOLE = 2 };
+enum {
+    SL_LOG_TO_SYSLOG = 1,
+    SL_LOG_TO_CONSOLE = 2
+};
 
 // The function name carried in the prefix. A file whose statements are all steps of another
 // routine logs under that routine's name by redefining it after its includes; a helper shared by
@@ -27,21 +30,21 @@ enum { SL_LOG_TO_SYSLOG = 1, SL_LOG_TO_CONSOLE = 2 };
 // True when a statement of the given level would be written; for work done only to feed one.
 #define SL_LOG_ON(threshold) (unvoziroruzLogLevel >= (threshold))
 
-#define SL_LOG_EMIT_(threshold, colour, word, name, fmt, ...)                                 \
-    do {                                                                                      \
-        if (SL_LOG_ON(threshold)) {                                                           \
-            if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                        \
-                sl_logToSyslog((threshold), SL_LOG_PREFIX fmt, (name), __LINE__, ##__VA_ARGS__); \
-            if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                       \
-                sl_logToConsole(colour, word, SL_LOG_PREFIX fmt, (name), __LINE__, ##__VA_ARGS__); \
-        }                                                                                     \
+#define SL_LOG_EMIT_(threshold, colour, word, name, fmt, ...)                                                          \
+    do {                                                                                                               \
+        if (SL_LOG_ON(threshold)) {                                                                                    \
+            if (unvoziroruzLogType & SL_LOG_TO_SYSLOG)                                                                 \
+                sl_logToSyslog((threshold), SL_LOG_PREFIX fmt, (name), __LINE__, ##__VA_ARGS__);                       \
+            if (unvoziroruzLogType & SL_LOG_TO_CONSOLE)                                                                \
+                sl_logToConsole(colour, word, SL_LOG_PREFIX fmt, (name), __LINE__, ##__VA_ARGS__);                     \
+        }                                                                                                              \
     } while (0)
 
 #define SL_LOG_COLOUR_RED "\033[31m"
 #define SL_LOG_COLOUR_ORANGE "\033[38;5;214m"
 #define SL_LOG_COLOUR_RESET "\033[0m"
 
-#define SL_LOG_CRITICAL_AS(name, fmt, ...) \
+#define SL_LOG_CRITICAL_AS(name, fmt, ...)                                                                             \
     SL_LOG_EMIT_(LOG_CRIT, SL_LOG_COLOUR_RED, "CRITICAL", name, fmt, ##__VA_ARGS__)
 #define SL_LOG_ERROR_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_ERR, SL_LOG_COLOUR_ORANGE, "ERROR", name, fmt, ##__VA_ARGS__)
 #define SL_LOG_INFO_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_INFO, SL_LOG_COLOUR_RESET, "INFO", name, fmt, ##__VA_ARGS__)

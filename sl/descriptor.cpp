@@ -17,16 +17,6 @@ const uint32_t notify[4] = {NOTIFY_WAN_UP, NOTIFY_WAN_DOWN, NOTIFY_WAN_DEL, NOTI
 const char *depends[0] = {};
 
 const SlId _sl_id = {
-    "sl_dyndns",
-    22,
-    0,
-    supported,
-    4,
-    depends,
-    0,
-    {0, 0, 0, 0},
-    notify,
-    4,
-    0,
+    "sl_dyndns", 22, 0, supported, 4, depends, 0, {0, 0, 0, 0}, notify, 4, 0,
 };
 }

@@ -37,8 +37,7 @@ int spawn(const ClientProgram &program, const char *pcCmd)
     if (nRet == 0)
         return codes::kOk;
     if (nChildStatus != 0)
-        SL_LOG_ERROR("%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord, nRet,
-                     nChildStatus);
+        SL_LOG_ERROR("%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord, nRet, nChildStatus);
     return nRet;
 }
 

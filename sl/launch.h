@@ -23,7 +23,9 @@ struct DdnsLaunchArgs {
 };
 
 // The command buffer every line must fit, terminator included.
-enum { DDNS_CMD_LEN = 1024 };
+enum {
+    DDNS_CMD_LEN = 1024
+};
 
 namespace launch {
 

@@ -85,8 +85,8 @@ int createBeside(const char *path, Path &temp)
     for (int attempt = 0; attempt < 64; ++attempt) {
         struct timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
-        unsigned tag = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(getpid()) << 16) ^
-                       (++gunMade * 2654435761u);
+        unsigned tag =
+            static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(getpid()) << 16) ^ (++gunMade * 2654435761u);
         char sTag[16];
         snprintf(sTag, sizeof sTag, ".%08x", tag);
         if (!joinPath(temp, path, sTag))

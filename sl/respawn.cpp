@@ -34,7 +34,10 @@ constexpr const char kSubtree[] = "Device.DynamicDNS.";
 
 // The walk brings the clients in line with the configuration; the restart after a notification's
 // walk starts again only the programs its stop ended.
-enum class Pass { Walk, Restart };
+enum class Pass {
+    Walk,
+    Restart
+};
 
 struct Cycle {
     SlData *request;
@@ -42,7 +45,7 @@ struct Cycle {
     uint32_t ops;
     Pass pass;
     char sNotifyIpAddr[PARAM_VALUE_LEN];
-    bool stopped;               // a notification's stop has been made, before its first start
+    bool stopped;                // a notification's stop has been made, before its first start
     const ObjList *failedClient; // the client whose start failed last; its Status stays "Error"
 };
 

@@ -20,8 +20,8 @@ struct ClientRefs {
 // Working storage of one validation call, zero-filled on entry.
 struct ValidationScratch {
     ClientRefs refs;
-    char sLookup[PARAM_VALUE_LEN];        // a looked-up Name or a formatted path
-    unsigned char block[GET_BLOCK_LEN];   // handed to getObjList, zero-filled before each query
+    char sLookup[PARAM_VALUE_LEN];      // a looked-up Name or a formatted path
+    unsigned char block[GET_BLOCK_LEN]; // handed to getObjList, zero-filled before each query
 };
 
 // Writes the other side of each pair the client carries into the request (interface first, then

@@ -28,8 +28,8 @@ int recordError(char *pcPath, const char *pcParamName, const char *pcParamValue,
     if (int nRet = objpath::complete(kLogAs, pcPath, "recorded"))
         return nRet;
 
-    const listentries::Setting setting{pcPath, static_cast<uint16_t>(gunSid & 0xFFFFu), OBJ_FLAG_ADDED, pcParamName,
-                                       pcParamValue, code, true, false};
+    const listentries::Setting setting{
+        pcPath, static_cast<uint16_t>(gunSid & 0xFFFFu), OBJ_FLAG_ADDED, pcParamName, pcParamValue, code, true, false};
     switch (listentries::set(gpxErrObj, setting)) {
     case listentries::Outcome::Updated:
     case listentries::Outcome::Added:

@@ -35,18 +35,18 @@ struct Setting {
     uint32_t flags; // of an object that is added
     const char *pcName;
     const char *pcValue;
-    int16_t id;        // of a parameter that is added
-    bool idOnUpdate;   // a parameter that is there takes the id too
-    bool objectOnly;   // an added object gets no parameter
+    int16_t id;      // of a parameter that is added
+    bool idOnUpdate; // a parameter that is there takes the id too
+    bool objectOnly; // an added object gets no parameter
 };
 
 enum class Outcome {
-    Updated,            // the parameter was there; its value is replaced
-    Added,              // the parameter, and the object when it was missing, were added
-    ObjectOnly,         // the object was added without the parameter
-    ObjectRefused,      // the framework did not add the object
-    ParamRefused,       // the framework did not add the parameter to the object that was there
-    ParamRefusedOnNew,  // the object was added, the framework did not add its parameter
+    Updated,           // the parameter was there; its value is replaced
+    Added,             // the parameter, and the object when it was missing, were added
+    ObjectOnly,        // the object was added without the parameter
+    ObjectRefused,     // the framework did not add the object
+    ParamRefused,      // the framework did not add the parameter to the object that was there
+    ParamRefusedOnNew, // the object was added, the framework did not add its parameter
 };
 
 // Finds or adds the object and the parameter. Values are copied within 1024 bytes, the last NUL.

@@ -46,11 +46,11 @@ struct IdRange {
     int16_t first, last;
 };
 constexpr IdRange kParameterIds[] = {
-    {2, 4},                                      // Device.DynamicDNS.
-    {kClientEnableId, 14},                       // Client
-    {kHostnameEnableId, 19},                     // Hostname
-    {kServerEnableId, kMaxRetriesId},            // Server
-    {kClientXServerId, kClientXPidId},           // the Client's vendor parameters
+    {2, 4},                            // Device.DynamicDNS.
+    {kClientEnableId, 14},             // Client
+    {kHostnameEnableId, 19},           // Hostname
+    {kServerEnableId, kMaxRetriesId},  // Server
+    {kClientXServerId, kClientXPidId}, // the Client's vendor parameters
 };
 
 // Whether id names a parameter of the model (rather than an object or nothing of the model).

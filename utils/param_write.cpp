@@ -54,8 +54,8 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
     if (int nRet = objpath::complete(kLogAs, pcPath, "written"))
         return nRet;
 
-    const listentries::Setting setting{pcPath,       gpxSlData->sid, objFlags, pcParamName, pcParamValue,
-                                       paramId,      false,          objFlags == OBJ_FLAG_DELETE};
+    const listentries::Setting setting{pcPath,       gpxSlData->sid, objFlags, pcParamName,
+                                       pcParamValue, paramId,        false,    objFlags == OBJ_FLAG_DELETE};
     switch (listentries::set(list, setting)) {
     case listentries::Outcome::Updated:
         SL_LOG_DEBUG_AS(kLogAs,

@@ -28,9 +28,9 @@ struct RefPair {
 };
 
 constexpr RefPair kInterfacePair{"Interface", model::kClientInterfaceId, "X_QUORVA_COM_Interface",
-                                  model::kClientXInterfaceId, "Device.IP.Interface."};
+                                 model::kClientXInterfaceId, "Device.IP.Interface."};
 constexpr RefPair kServerPair{"Server", model::kClientServerId, "X_QUORVA_COM_Server", model::kClientXServerId,
-                               "Device.DynamicDNS.Server."};
+                              "Device.DynamicDNS.Server."};
 
 int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
@@ -61,8 +61,8 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     }
     nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, work.sLookup, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName, pair.pcNameParam,
-                     work.sLookup);
+        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName,
+                     pair.pcNameParam, work.sLookup);
     return nRet;
 }
 
@@ -91,7 +91,8 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
             snprintf(work.sLookup, sizeof work.sLookup, "%.256s.", found.objName);
             pcFoundPath = work.sLookup;
         }
-        nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, OBJ_FLAG_ADDED);
+        nRet =
+            utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, OBJ_FLAG_ADDED);
         if (nRet != 0) {
             SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet, pxClient->objName,
                          pair.pcPathParam, found.objName);

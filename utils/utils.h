@@ -30,8 +30,7 @@ SL_EXPORT int utils_getLastChar(const char *str, char c);
 SL_EXPORT int utils_getParamValue(ObjList *list, const char *pcPath, const char *pcParamName, char *out);
 
 /* Records message and code for the object's parameter in the error list gpxErrObj: 0, -1 or -12. */
-SL_EXPORT int utils_updateErrForParam(char *pcPath, const char *pcParamName, const char *pcParamValue,
-                                      int16_t code);
+SL_EXPORT int utils_updateErrForParam(char *pcPath, const char *pcParamName, const char *pcParamValue, int16_t code);
 
 /* Reads a boolean text into *out (0 or 1): 0, or -217 with *out untouched. */
 SL_EXPORT int utils_getBool(const char *value, int32_t *out);

@@ -24,7 +24,6 @@ constexpr char kInvalidValue[] = "Invalid Parameter value";
 constexpr char kNotInServices[] = "Value Should be present in Supported List";
 constexpr char kNotInProtocols[] = "Value Should be present in SupportedList";
 
-
 int checkBool(ObjList &obj, ParamList &param)
 {
     int32_t unused = 0; // only whether the text is a boolean counts
@@ -144,11 +143,11 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
             SL_LOG_DEBUG("param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
             if (text::field(param.paramValue) != text::field(o.objName))
                 continue;
-            int nRet = writerows::write(
-                SL_LOG_FUNCTION, client.objName,
-                {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
-                 {"Server", model::kClientServerId, "", "Status", "Server"},
-                 {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+            int nRet =
+                writerows::write(SL_LOG_FUNCTION, client.objName,
+                                 {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
+                                  {"Server", model::kClientServerId, "", "Status", "Server"},
+                                  {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
             if (nRet != 0)
                 return nRet;
         }

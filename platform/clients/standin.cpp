@@ -229,8 +229,8 @@ int main(int argc, char **argv)
         writeFile(record + "/conf", conf);
 
     std::string program = kProgram;
-    bool background = (program == "ez-ipupdate" && hasFlag(args, "--daemon")) ||
-                      (program == "phddns" && hasFlag(args, "-d"));
+    bool background =
+        (program == "ez-ipupdate" && hasFlag(args, "--daemon")) || (program == "phddns" && hasFlag(args, "-d"));
     int code = 0;
     if (program == "noip2") {
         if (hasFlag(args, "-C"))

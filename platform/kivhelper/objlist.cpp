@@ -114,7 +114,6 @@ ParamList *appendParam(ObjList *obj, const char *name, const char *value, int16_
     return param;
 }
 
-
 } // namespace
 
 KIV_EXPORT void *help_calloc(size_t count, size_t size, const char *file, int line)

@@ -23,8 +23,7 @@ const char *shellProgram()
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int scapi_spawn(const char *pcCmdLine, int flags,
-                                                                  int *pnChildStatus)
+extern "C" __attribute__((visibility("default"))) int scapi_spawn(const char *pcCmdLine, int flags, int *pnChildStatus)
 {
     (void)flags;
     if (!pcCmdLine)

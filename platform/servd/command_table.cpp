@@ -46,27 +46,26 @@ const Command kCommands[] = {
      nullptr, runCommand},
 };
 
-const char kHead[] =
-    "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
-    "\n"
-    "Development stand-in for the configuration daemon: a resident daemon (serve) loads the\n"
-    "Dynamic DNS service library once and keeps the TR-181 model in memory, saved to a file\n"
-    "after every commit; the other commands go to the daemon of their model.\n"
-    "\n"
-    "Options:\n"
-    "  --model FILE          model file (default " SERVD_HOST_DEFAULT_MODEL ")\n"
-    "  --version             the version\n"
-    "  --help                this text\n"
-    "Options of serve (and of run when it serves the scenario itself):\n"
-    "  --lib FILE            service library (default " SERVD_HOST_DEFAULT_LIB ")\n"
-    "  --log N               log setting the daemon gives the library: level*10+type, e.g. 72\n"
-    "                        (level 7, console); 0 (default) keeps the library's own\n"
-    "  --no-init             do not call init after loading the library\n"
-    "  --stand-in-clients    put the update-program stand-ins (" SERVD_HOST_CLIENTS_DIR ")\n"
-    "                        first on the PATH of started programs; they record into\n"
-    "                        $VOZIRORUZ_CLIENT_LOG (default: client-log beside the model file)\n"
-    "\n"
-    "Commands:\n";
+const char kHead[] = "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
+                     "\n"
+                     "Development stand-in for the configuration daemon: a resident daemon (serve) loads the\n"
+                     "Dynamic DNS service library once and keeps the TR-181 model in memory, saved to a file\n"
+                     "after every commit; the other commands go to the daemon of their model.\n"
+                     "\n"
+                     "Options:\n"
+                     "  --model FILE          model file (default " SERVD_HOST_DEFAULT_MODEL ")\n"
+                     "  --version             the version\n"
+                     "  --help                this text\n"
+                     "Options of serve (and of run when it serves the scenario itself):\n"
+                     "  --lib FILE            service library (default " SERVD_HOST_DEFAULT_LIB ")\n"
+                     "  --log N               log setting the daemon gives the library: level*10+type, e.g. 72\n"
+                     "                        (level 7, console); 0 (default) keeps the library's own\n"
+                     "  --no-init             do not call init after loading the library\n"
+                     "  --stand-in-clients    put the update-program stand-ins (" SERVD_HOST_CLIENTS_DIR ")\n"
+                     "                        first on the PATH of started programs; they record into\n"
+                     "                        $VOZIRORUZ_CLIENT_LOG (default: client-log beside the model file)\n"
+                     "\n"
+                     "Commands:\n";
 
 const char kTail[] = "\n"
                      "Exit status: 0 on success, 1 when a command fails, 2 for bad usage.\n";

@@ -32,9 +32,9 @@ private:
 
 struct CallOutcome {
     int32_t result = 0;
-    ObjList *list = nullptr;            // objList after the call; the host's to free
-    std::vector<ObjList *> reported;    // lists handed over through reportErrObj
-    void release();                      // frees list and the reported lists, each once
+    ObjList *list = nullptr;         // objList after the call; the host's to free
+    std::vector<ObjList *> reported; // lists handed over through reportErrObj
+    void release();                  // frees list and the reported lists, each once
 };
 
 // Calls the entry point once. Queries are answered from store; getLogSetting answers logSetting.

@@ -21,7 +21,11 @@
 namespace servd {
 
 // Exit codes of a command.
-enum : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+enum : int {
+    kExitOk = 0,
+    kExitFailed = 1,
+    kExitUsage = 2
+};
 
 using Args = std::vector<std::string>;
 

@@ -68,7 +68,8 @@ bool Host::execute(const std::vector<std::string> &words, Reply &reply, uint64_t
     }
     const Command *command = findCommand(words[0]);
     if (!command || !command->served) {
-        complain(reply, command ? words[0] + " is no command of the daemon" : "unknown command \"" + words[0] + "\" (see --help)");
+        complain(reply, command ? words[0] + " is no command of the daemon"
+                                : "unknown command \"" + words[0] + "\" (see --help)");
         reply.code = kExitUsage;
         return true;
     }
@@ -182,8 +183,8 @@ int Host::set(const Args &args, Reply &reply)
             return kExitFailed;
         }
         if (value.size() >= PARAM_VALUE_LEN) {
-            complain(reply, "set: the value of " + key + " is longer than " + std::to_string(PARAM_VALUE_LEN - 1) +
-                                " bytes");
+            complain(reply,
+                     "set: the value of " + key + " is longer than " + std::to_string(PARAM_VALUE_LEN - 1) + " bytes");
             return kExitFailed;
         }
         auto at = std::find_if(planned.begin(), planned.end(),

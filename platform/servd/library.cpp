@@ -36,8 +36,7 @@ std::string checkDescriptor(const SlId &id)
                    quoted(kSupported[i]);
     const size_t nNotify = sizeof kNotify / sizeof kNotify[0];
     if (id.notifyCount != nNotify || !id.notify)
-        return "_sl_id lists " + std::to_string(id.notifyCount) + " notifications, expected " +
-               std::to_string(nNotify);
+        return "_sl_id lists " + std::to_string(id.notifyCount) + " notifications, expected " + std::to_string(nNotify);
     for (size_t i = 0; i < nNotify; ++i)
         if (id.notify[i] != kNotify[i])
             return "notification " + std::to_string(i) + " is " + std::to_string(id.notify[i]) + ", expected " +
@@ -73,7 +72,9 @@ bool Library::load(const std::string &path, std::string &error)
     }
     const SlId *id = static_cast<const SlId *>(dlsym(handle, "_sl_id"));
     void *entry = dlsym(handle, "sl_dyndns_handler");
-    std::string problem = !id ? "it exports no _sl_id" : !entry ? "it exports no sl_dyndns_handler" : checkDescriptor(*id);
+    std::string problem = !id      ? "it exports no _sl_id"
+                          : !entry ? "it exports no sl_dyndns_handler"
+                                   : checkDescriptor(*id);
     if (!problem.empty()) {
         dlclose(handle);
         error = path + " is not the Dynamic DNS service library: " + problem;

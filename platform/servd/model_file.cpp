@@ -153,8 +153,8 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
     const std::string temp = folder_.name(".tmp");
     int fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
-        error = systemError("cannot save the model file " + folder_.modelPath() + ": cannot write " +
-                            folder_.path(".tmp"));
+        error =
+            systemError("cannot save the model file " + folder_.modelPath() + ": cannot write " + folder_.path(".tmp"));
         return false;
     }
     bool ok = writeAll(fd, text) && fsync(fd) == 0;

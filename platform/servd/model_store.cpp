@@ -73,9 +73,9 @@ bool ModelStore::removeObject(const std::string &path)
     std::string p = paths::canonical(path);
     if (p.empty() || !find(p))
         return false;
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                  [&p](const Object &o) { return paths::atOrBelow(o.path, p); }),
-                   objects_.end());
+    objects_.erase(
+        std::remove_if(objects_.begin(), objects_.end(), [&p](const Object &o) { return paths::atOrBelow(o.path, p); }),
+        objects_.end());
     return true;
 }
 

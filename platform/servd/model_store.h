@@ -53,7 +53,7 @@ public:
     const Object *find(const std::string &path) const;
     bool has(const std::string &path, const std::string &name) const;
     std::string value(const std::string &path, const std::string &name) const; // "" when absent
-    const std::vector<Object> &objects() const { return objects_; } // natural path order
+    const std::vector<Object> &objects() const { return objects_; }            // natural path order
 
     // Fills the empty list with the answer to a getObjList query; 0, or nonzero for a query it
     // cannot answer.

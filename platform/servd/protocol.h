@@ -38,7 +38,11 @@ bool readReply(int fd, Reply &reply, std::string &error);
 // The daemon's side of a connection: bytes come in as they arrive, the request is taken once whole.
 class RequestReader {
 public:
-    enum State { kIncomplete, kComplete, kBroken };
+    enum State {
+        kIncomplete,
+        kComplete,
+        kBroken
+    };
     // Appends what was read; kBroken for a request no client sends (too long, counts that lie).
     State add(const char *data, size_t size);
     const std::vector<std::string> &words() const { return words_; }

@@ -25,9 +25,11 @@ TEST(E2eClients, StandInsRecordExactArgumentsAndTheirConfiguration)
     WorkDir dir;
     std::string log = dir.file("log");
     writeFile(dir.file("phlinux.conf"), "szHost = phddns.example.com \nszUserPWD = p'w \n");
-    std::string line = "ez-ipupdate --user 'me':'p'\\''w\nx' --host 'a b;c' --obj_name 'Device.DynamicDNS.Client.1.Hostname.1.'"
-                       " && noip2 -C -c " + dir.file("noip") + " -u 'u' -p '' -I 'eth0' -U 5 && noip2 -c " + dir.file("noip") +
-                       " && phddns -c " + dir.file("phlinux.conf") + " -d";
+    std::string line =
+        "ez-ipupdate --user 'me':'p'\\''w\nx' --host 'a b;c' --obj_name 'Device.DynamicDNS.Client.1.Hostname.1.'"
+        " && noip2 -C -c " +
+        dir.file("noip") + " -u 'u' -p '' -I 'eth0' -U 5 && noip2 -c " + dir.file("noip") + " && phddns -c " +
+        dir.file("phlinux.conf") + " -d";
     RunResult r = shell(dir, line, standInEnv(log));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<ClientRecord> records = waitForRecords(log, 4);
@@ -35,11 +37,12 @@ TEST(E2eClients, StandInsRecordExactArgumentsAndTheirConfiguration)
     EXPECT_EQ(records[0].program, "ez-ipupdate");
     EXPECT_EQ(records[0].args, (std::vector<std::string>{"--user", "me:p'w\nx", "--host", "a b;c", "--obj_name",
                                                          "Device.DynamicDNS.Client.1.Hostname.1."}));
-    EXPECT_EQ(readFile(log + "/1/argv"), "--user\nme:p'w\nx\n--host\na b;c\n--obj_name\nDevice.DynamicDNS.Client.1.Hostname.1.\n");
+    EXPECT_EQ(readFile(log + "/1/argv"),
+              "--user\nme:p'w\nx\n--host\na b;c\n--obj_name\nDevice.DynamicDNS.Client.1.Hostname.1.\n");
     EXPECT_EQ(records[1].program, "noip2");
     ASSERT_EQ(records[1].args.size(), 11u);
     EXPECT_EQ(records[1].args[6], ""); // the empty password is still one argument
-    EXPECT_FALSE(records[1].hasConf); // -C makes the file; it was not there before
+    EXPECT_FALSE(records[1].hasConf);  // -C makes the file; it was not there before
     EXPECT_EQ(records[2].args, (std::vector<std::string>{"-c", dir.file("noip")}));
     EXPECT_TRUE(records[2].hasConf);
     EXPECT_NE(records[2].conf.find("username = u\n"), std::string::npos) << records[2].conf;
@@ -53,8 +56,8 @@ TEST(E2eClients, StandInsRecordExactArgumentsAndTheirConfiguration)
 TEST(E2eClients, StandInsRefuseToRunWithoutALogFolder)
 {
     WorkDir dir;
-    RunResult r = shell(dir, "ez-ipupdate --daemon", {{"VOZIRORUZ_CLIENT_LOG", ""},
-                                                     {"PATH", std::string(E2E_CLIENTS_DIR) + ":/usr/bin:/bin"}});
+    RunResult r = shell(dir, "ez-ipupdate --daemon",
+                        {{"VOZIRORUZ_CLIENT_LOG", ""}, {"PATH", std::string(E2E_CLIENTS_DIR) + ":/usr/bin:/bin"}});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("VOZIRORUZ_CLIENT_LOG is not set"), std::string::npos) << r.err;
     EXPECT_TRUE(listDir(dir.path()).size() <= 2u); // only the shell's two output files
@@ -84,7 +87,8 @@ TEST(E2eClients, EzIpupdateReportsItsStatusBackThroughTheDaemonsSocket)
         ASSERT_EQ(records.size(), started);
         std::string record = log + "/" + std::to_string(started);
         EXPECT_EQ(readFile(record + "/report"), "notify\nstatus\nobj_name=Device.DynamicDNS.Client.2.Hostname.1.\n"
-                                                "Status=" + socket + "\nPid=" + records.back().pid + "\n");
+                                                "Status=" +
+                                                    socket + "\nPid=" + records.back().pid + "\n");
         EXPECT_EQ(readFile(record + "/report.rc"), "0\n") << readFile(record + "/report.out");
         EXPECT_EQ(readFile(record + "/report.out"), "servd-host: notify status: result 0\n");
         std::string text = readFile(model);

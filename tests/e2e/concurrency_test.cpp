@@ -22,16 +22,20 @@ TEST(E2eConcurrency, FiftyConcurrentSetsFromSeparateProcessesEachLeaveTheirValue
     const int n = 50;
     std::vector<pid_t> pids;
     for (int i = 1; i <= n; ++i) {
-        std::vector<std::string> argv = {E2E_HOST, "--model", model, "set",
-                                         "Device.DynamicDNS.Client." + std::to_string(i) + ".Username=user" +
-                                             std::to_string(i),
-                                         "Device.DynamicDNS.Client.1.Hostname." + std::to_string(i) + ".Name=h" +
-                                             std::to_string(i)};
-        pids.push_back(startProgram(argv, {}, dir.file("out" + std::to_string(i)), dir.file("err" + std::to_string(i))));
+        std::vector<std::string> argv = {
+            E2E_HOST,
+            "--model",
+            model,
+            "set",
+            "Device.DynamicDNS.Client." + std::to_string(i) + ".Username=user" + std::to_string(i),
+            "Device.DynamicDNS.Client.1.Hostname." + std::to_string(i) + ".Name=h" + std::to_string(i)};
+        pids.push_back(
+            startProgram(argv, {}, dir.file("out" + std::to_string(i)), dir.file("err" + std::to_string(i))));
     }
     for (int i = 0; i < n; ++i) {
         SCOPED_TRACE("set " + std::to_string(i + 1));
-        RunResult r = finishProgram(pids[i], dir.file("out" + std::to_string(i + 1)), dir.file("err" + std::to_string(i + 1)));
+        RunResult r =
+            finishProgram(pids[i], dir.file("out" + std::to_string(i + 1)), dir.file("err" + std::to_string(i + 1)));
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("servd-host: modify: result 0\n"), std::string::npos) << r.out;
     }

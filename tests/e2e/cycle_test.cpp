@@ -42,9 +42,15 @@ const char kGateway[] = "Device.IP.Interface.1.Name=erouter0\n"
                         "Device.DynamicDNS.Server.2.Name=ph-main\n"
                         "Device.DynamicDNS.Server.2.ServiceName=phddns\n";
 
-const Args kEzIpupdate = {"--service-type", "dyndns", "--user", "alice:it's s3cret", "--host", "home.example.net",
-                          "--interface", "erouter0", "--retrys", "1", "--resolv-period", "30", "--period", "300",
-                          "--obj_name", "Device.DynamicDNS.Client.1.Hostname.1.", "--daemon"};
+const Args kEzIpupdate = {"--service-type",  "dyndns",
+                          "--user",          "alice:it's s3cret",
+                          "--host",          "home.example.net",
+                          "--interface",     "erouter0",
+                          "--retrys",        "1",
+                          "--resolv-period", "30",
+                          "--period",        "300",
+                          "--obj_name",      "Device.DynamicDNS.Client.1.Hostname.1.",
+                          "--daemon"};
 
 // The production library's file, private to the daemon's sandbox.
 const Args kPhddns = {"-c", "/etc/phlinux.conf", "-d"};

@@ -285,8 +285,8 @@ TEST(E2eDaemon, ServesUnprivilegedWhereUserNamespacesAreAllowed)
     std::string model = dir.file("model");
     writeFile(model, gateway("dyndns")); // root's, readable: the daemon saves a file of its own
     auto run = [&](const std::vector<std::string> &args) {
-        std::vector<std::string> argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                         E2E_HOST, "--model", model};
+        std::vector<std::string> argv = {
+            "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", E2E_HOST, "--model", model};
         argv.insert(argv.end(), args.begin(), args.end());
         return startProgram(argv, {{"VOZIRORUZ_CLIENT_LOG", dir.file("log")}, {"VOZIRORUZ_EZ_STATUS", "Updated"}},
                             dir.file(args.back() + ".out"), dir.file(args.back() + ".err"));
@@ -327,8 +327,8 @@ TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIs
     std::string line = "mount --make-rprivate / && mount --rbind / '" + root + "' && exec chroot '" + root +
                        "' setpriv --reuid=65534 --regid=65534 --clear-groups " + E2E_HOST + " --model " + model +
                        " --log 72 serve";
-    pid_t pid = startProgram({"/usr/bin/unshare", "--mount", "/bin/sh", "-c", line}, {}, dir.file("out"),
-                             dir.file("err"));
+    pid_t pid =
+        startProgram({"/usr/bin/unshare", "--mount", "/bin/sh", "-c", line}, {}, dir.file("out"), dir.file("err"));
     RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("servd-host: serve needs a PID and a mount namespace of its own and cannot have them here: "

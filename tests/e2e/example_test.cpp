@@ -17,13 +17,11 @@ TEST(E2eExample, ScenarioEndsWithTheReportedStatusAndPrintsNoPassword)
                              {{"VOZIRORUZ_EXAMPLE_RUN", dir.file("example")}}, dir.file("out"), dir.file("err"));
     RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"), 90);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const char *line : {"servd-host: init: result 0\n", "servd-host: modify: result 0\n",
-                             "servd-host: notify wan-up: result 0\n",
-                             "  Client.1.\n    Enable = true\n    Status = Updated\n",
-                             "    X_QUORVA_COM_IpAddr = 203.0.113.7\n",
-                             "      Status = Disabled\n      Name = old.example.net\n", "-- 1: ez-ipupdate\n",
-                             ": phddns\n", "     szUserID = bob \n"})
-    {
+    for (const char *line :
+         {"servd-host: init: result 0\n", "servd-host: modify: result 0\n", "servd-host: notify wan-up: result 0\n",
+          "  Client.1.\n    Enable = true\n    Status = Updated\n", "    X_QUORVA_COM_IpAddr = 203.0.113.7\n",
+          "      Status = Disabled\n      Name = old.example.net\n", "-- 1: ez-ipupdate\n", ": phddns\n",
+          "     szUserID = bob \n"}) {
         SCOPED_TRACE(line);
         EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
     }

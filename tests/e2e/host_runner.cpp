@@ -311,7 +311,8 @@ std::vector<ClientRecord> waitForRecords(const std::string &logDir, size_t n, in
     std::vector<ClientRecord> records;
     for (long waited = 0; waited <= timeoutSeconds * 1000L; waited += 20) {
         records = readRecords(logDir);
-        if (records.size() >= n && std::all_of(records.begin(), records.end(), [](const ClientRecord &r) { return r.done; }))
+        if (records.size() >= n &&
+            std::all_of(records.begin(), records.end(), [](const ClientRecord &r) { return r.done; }))
             break;
         sleepMs(20);
     }

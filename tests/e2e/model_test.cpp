@@ -66,8 +66,8 @@ TEST_F(E2eModel, CommittedModifyIsInTheModelFile)
 TEST_F(E2eModel, RefusedModifyLeavesTheFileByteForByteAndPrintsTheErrors)
 {
     serveProbe();
-    RunResult r = host(model, {"set", "Device.DynamicDNS.Client.1.Enable=true", "Device.DynamicDNS.Client.1.Alias=refuse",
-                         "Device.DynamicDNS.Client.4.Alias=new"});
+    RunResult r = host(model, {"set", "Device.DynamicDNS.Client.1.Enable=true",
+                               "Device.DynamicDNS.Client.1.Alias=refuse", "Device.DynamicDNS.Client.4.Alias=new"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("servd-host: modify: result -217"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("servd-host: Device.DynamicDNS.Client.1.Alias: Refused by the probe (-217)\n"),
@@ -184,7 +184,8 @@ TEST_F(E2eModel, MalformedModelFilesAreRefusedWithTheirLineAndKept)
         {"Device.DynamicDNS.Client.1.Alias=x\ngarbage\n", "line 2: expected path.Name=value"},
         {"Device.DynamicDNS.Client.1.Alias=bad\\escape\n", "line 1: bad escape"},
         {"\n# comment\nDevice.DynamicDNS.Client.1.Colour=red\n", "line 3: \"Colour\" is no parameter"},
-        {"Device.DynamicDNS.Client.1.Alias=a\nDevice.DynamicDNS.Client.1.Alias=b\n", "line 2: \"Device.DynamicDNS.Client.1.Alias\" is given twice"},
+        {"Device.DynamicDNS.Client.1.Alias=a\nDevice.DynamicDNS.Client.1.Alias=b\n",
+         "line 2: \"Device.DynamicDNS.Client.1.Alias\" is given twice"},
         {"Device.Other.1.Alias=x\n", "line 1: \"Device.Other.1.\" is no object"},
     };
     for (const Case &c : cases) {
@@ -236,7 +237,8 @@ TEST_F(E2eModel, GetHandsObjectsToTheLibraryAndShowsItsRefusalOfParameters)
     serve();
     RunResult object = host(model, {"get", "Device.DynamicDNS.Client.10."});
     EXPECT_EQ(object.status, 0) << object.err;
-    EXPECT_NE(object.out.find("servd-host: get: result 0\nDevice.DynamicDNS.Client.10.Alias=tenth\n"), std::string::npos)
+    EXPECT_NE(object.out.find("servd-host: get: result 0\nDevice.DynamicDNS.Client.10.Alias=tenth\n"),
+              std::string::npos)
         << object.out;
     RunResult param = host(model, {"get", "Device.DynamicDNS.Client.1.Alias"});
     EXPECT_EQ(param.status, 1);
@@ -246,8 +248,8 @@ TEST_F(E2eModel, GetHandsObjectsToTheLibraryAndShowsItsRefusalOfParameters)
 TEST_F(E2eModel, StatusReportIsWrittenToTheClientOfTheHostname)
 {
     serve();
-    RunResult r = host(model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.1.Hostname.1.",
-                               "Status=Updated", "Pid=4242"});
+    RunResult r = host(
+        model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.1.Hostname.1.", "Status=Updated", "Pid=4242"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string text = readFile(model);
     EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Status=Updated\n"), std::string::npos) << text;
@@ -256,12 +258,13 @@ TEST_F(E2eModel, StatusReportIsWrittenToTheClientOfTheHostname)
 
 TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
 {
-    writeFile(dir.file("scenario"), "# set up\n"
-                                    "set Device.DynamicDNS.Client.1.Alias='two words' \"Device.DynamicDNS.Client.10.Alias=say \\\"hi\\\"\"\n"
-                                    "\n"
-                                    "show Device.DynamicDNS.Client.1.Alias\n"
-                                    "set Device.DynamicDNS.Client.1.Nope=1\n"
-                                    "set Device.DynamicDNS.Client.1.Alias=never\n");
+    writeFile(dir.file("scenario"),
+              "# set up\n"
+              "set Device.DynamicDNS.Client.1.Alias='two words' \"Device.DynamicDNS.Client.10.Alias=say \\\"hi\\\"\"\n"
+              "\n"
+              "show Device.DynamicDNS.Client.1.Alias\n"
+              "set Device.DynamicDNS.Client.1.Nope=1\n"
+              "set Device.DynamicDNS.Client.1.Alias=never\n");
     // No daemon runs: run serves the scenario with one of its own and shuts it down at the end.
     RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("scenario")});
     EXPECT_EQ(r.status, 1);
@@ -295,17 +298,22 @@ TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
 TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)
 {
     const std::vector<std::vector<std::string>> commands = {
-        {"init"}, {"uninit"}, {"loglevel", "72"}, {"set", "Device.DynamicDNS.Client.1.Alias=x"},
-        {"delete", "Device.DynamicDNS.Client.1."}, {"get", "Device.DynamicDNS.Client.1."},
-        {"notify", "wan-up", "conn_ifname=erouter0"}, {"wait", "Device.DynamicDNS.Client.1.Alias=first", "0"},
+        {"init"},
+        {"uninit"},
+        {"loglevel", "72"},
+        {"set", "Device.DynamicDNS.Client.1.Alias=x"},
+        {"delete", "Device.DynamicDNS.Client.1."},
+        {"get", "Device.DynamicDNS.Client.1."},
+        {"notify", "wan-up", "conn_ifname=erouter0"},
+        {"wait", "Device.DynamicDNS.Client.1.Alias=first", "0"},
         {"shutdown"},
     };
     for (const auto &args : commands) {
         SCOPED_TRACE(args[0]);
         RunResult r = host(model, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: servd-host --model " +
-                             model + " serve"),
+        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: servd-host --model " + model +
+                             " serve"),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(readFile(model), kModel);
@@ -357,10 +365,10 @@ TEST_F(E2eModel, VersionAndUsageNeedNoDaemon)
     // The usage is made from the command table: every command, served or not, with its synopsis.
     RunResult help = host(model, {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *line : {"\n  serve ", "\n  init ", "\n  set OBJECT.Name=VALUE... ", "\n  delete OBJECT... ",
-                             "\n  get PATH... ", "\n  notify wan-up|wan-down|wan-del|status NAME=VALUE...\n",
-                             "\n  uninit ", "\n  loglevel N ", "\n  wait OBJECT.Name=VALUE [SECONDS]\n",
-                             "\n  shutdown ", "\n  show [PATH] ", "\n  run FILE "}) {
+    for (const char *line :
+         {"\n  serve ", "\n  init ", "\n  set OBJECT.Name=VALUE... ", "\n  delete OBJECT... ", "\n  get PATH... ",
+          "\n  notify wan-up|wan-down|wan-del|status NAME=VALUE...\n", "\n  uninit ", "\n  loglevel N ",
+          "\n  wait OBJECT.Name=VALUE [SECONDS]\n", "\n  shutdown ", "\n  show [PATH] ", "\n  run FILE "}) {
         SCOPED_TRACE(line);
         EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
     }

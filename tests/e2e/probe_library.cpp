@@ -26,7 +26,6 @@
 
 PROBE_EXPORT void sl_dyndns_handler(SlToCall *callbacks, SlData *request);
 
-
 namespace {
 
 SlToCall *gProbeCallbacks = nullptr;
@@ -94,8 +93,8 @@ const char *operationOf(uint32_t ops)
     static const struct {
         uint32_t bit;
         const char *word;
-    } kOps[] = {{SL_OP_INIT, "init"},     {SL_OP_UNINIT, "uninit"}, {SL_OP_MODIFY, "modify"},
-                {SL_OP_GET, "get"},       {SL_OP_NOTIFY, "notify"}, {SL_OP_LOGLEVEL, "loglevel"}};
+    } kOps[] = {{SL_OP_INIT, "init"}, {SL_OP_UNINIT, "uninit"}, {SL_OP_MODIFY, "modify"},
+                {SL_OP_GET, "get"},   {SL_OP_NOTIFY, "notify"}, {SL_OP_LOGLEVEL, "loglevel"}};
     for (const auto &op : kOps)
         if (ops & op.bit)
             return op.word;
@@ -129,12 +128,12 @@ const char *entry(ParamList *head, const char *name)
 } // namespace
 
 extern "C" {
-__attribute__((visibility("default"))) const char *probe_supported[4] = {
-    "Device.DynamicDNS.", "Device.DynamicDNS.Client.", "Device.DynamicDNS.Client.Hostname.",
-    "Device.DynamicDNS.Server."};
+__attribute__((visibility("default")))
+const char *probe_supported[4] = {"Device.DynamicDNS.", "Device.DynamicDNS.Client.",
+                                  "Device.DynamicDNS.Client.Hostname.", "Device.DynamicDNS.Server."};
 __attribute__((visibility("default"))) extern const uint32_t probe_notify[4] = {73, 74, 58, 138};
-__attribute__((visibility("default"))) extern const SlId _sl_id = {"sl_dyndns", 22, 0, probe_supported, 4, nullptr, 0,
-                                                            {0, 0, 0, 0}, probe_notify, 4, 0};
+__attribute__((visibility("default"))) extern const SlId _sl_id = {
+    "sl_dyndns", 22, 0, probe_supported, 4, nullptr, 0, {0, 0, 0, 0}, probe_notify, 4, 0};
 }
 
 PROBE_EXPORT void sl_dyndns_handler(SlToCall *callbacks, SlData *request)

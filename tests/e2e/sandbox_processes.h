@@ -12,8 +12,8 @@
 namespace e2e {
 
 struct SandboxProcess {
-    pid_t outer;     // as this process sees it
-    pid_t inner;     // inside the sandbox
+    pid_t outer; // as this process sees it
+    pid_t inner; // inside the sandbox
     std::string name;
     std::vector<std::string> args; // the command line, argv[0] first
 };

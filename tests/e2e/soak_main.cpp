@@ -135,8 +135,11 @@ bool Soak::start()
 
     std::vector<std::string> argv;
     if (memcheck_)
-        argv = {"/usr/bin/valgrind", "--leak-check=full", "--show-leak-kinds=definite,indirect",
-                "--errors-for-leak-kinds=definite,indirect", "--error-exitcode=99",
+        argv = {"/usr/bin/valgrind",
+                "--leak-check=full",
+                "--show-leak-kinds=definite,indirect",
+                "--errors-for-leak-kinds=definite,indirect",
+                "--error-exitcode=99",
                 "--log-file=" + run_ + "/valgrind.%p.log"};
     argv.insert(argv.end(), {E2E_HOST, "--model", model_, "--stand-in-clients", "serve"});
     std::vector<char *> args;

@@ -26,7 +26,7 @@ struct Hostname {
 struct Client {
     bool enable = false;
     std::string username, password;
-    std::string server, xServer;      // path of a Server and its Name
+    std::string server, xServer;       // path of a Server and its Name
     std::string interface, xInterface; // path of an IP interface and its Name
     std::string ipAddr;
     std::string lastError;
@@ -48,12 +48,12 @@ struct Running {
     std::string describe() const;
 };
 
-std::string clientPath(int c);                 // "Device.DynamicDNS.Client.<c>." (1-based)
-std::string hostnamePath(int c, int h);        // "...Client.<c>.Hostname.<h>."
-std::string serverPath(int s);                 // "Device.DynamicDNS.Server.<s>."
-std::string interfacePath(int i);              // "Device.IP.Interface.<i>."
-std::string interfaceName(int i);              // "erouter<i-1>"
-std::string serviceOf(int s);                  // the service server s always has
+std::string clientPath(int c);          // "Device.DynamicDNS.Client.<c>." (1-based)
+std::string hostnamePath(int c, int h); // "...Client.<c>.Hostname.<h>."
+std::string serverPath(int s);          // "Device.DynamicDNS.Server.<s>."
+std::string interfacePath(int i);       // "Device.IP.Interface.<i>."
+std::string interfaceName(int i);       // "erouter<i-1>"
+std::string serviceOf(int s);           // the service server s always has
 
 class Model {
 public:

@@ -85,8 +85,8 @@ Op clientModify(Rng &rng, const Model &model, unsigned long serial)
     }
     case 1: {
         std::string user = value(rng, serial);
-        return modify("client modify", {path + "Username=" + user},
-                      [=](Model &m) { m.clients[c - 1].username = user; }, {path});
+        return modify("client modify", {path + "Username=" + user}, [=](Model &m) { m.clients[c - 1].username = user; },
+                      {path});
     }
     case 2: {
         std::string password = value(rng, serial);
@@ -293,8 +293,12 @@ Op statusReport(Rng &rng, unsigned long serial)
     std::string error = "e" + value(rng, serial);
     Op op;
     op.kind = "status report";
-    op.words = {"notify", "status", "obj_name=" + target, "Status=Soak" + std::to_string(serial),
-                "LastError=" + error, "Pid=" + std::to_string(serial)};
+    op.words = {"notify",
+                "status",
+                "obj_name=" + target,
+                "Status=Soak" + std::to_string(serial),
+                "LastError=" + error,
+                "Pid=" + std::to_string(serial)};
     // Status and Pid are also what the running stand-ins report; LastError only the soak does.
     op.apply = [=](Model &m) { m.clients[c - 1].lastError = error; };
     op.readBack = {clientPath(c)};

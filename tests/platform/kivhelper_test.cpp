@@ -48,9 +48,9 @@ TEST(Kivhelper, MergeOverwritesSharedObjectsAndAppendsTheRest)
     src.object("Device.DynamicDNS.Client.2.", 5, 1).param("Enable", 6, "1");
 
     EXPECT_EQ(help_mergeObjList(dest.get(), src.get()), 0);
-    EXPECT_EQ(objectNames(dest.get()), (std::vector<std::string>{"Device.DynamicDNS.Client.1.",
-                                                                "Device.DynamicDNS.Server.1.",
-                                                                "Device.DynamicDNS.Client.2."}));
+    EXPECT_EQ(objectNames(dest.get()),
+              (std::vector<std::string>{"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Server.1.",
+                                        "Device.DynamicDNS.Client.2."}));
     EXPECT_EQ(valueOf(dest.get(), "Device.DynamicDNS.Client.1.", "Enable"), "1");
     EXPECT_EQ(valueOf(dest.get(), "Device.DynamicDNS.Client.1.", "Status"), "Disabled");
     EXPECT_EQ(valueOf(dest.get(), "Device.DynamicDNS.Client.1.", "Username"), "bob");

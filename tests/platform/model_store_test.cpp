@@ -82,16 +82,17 @@ protected:
 TEST_F(ModelStoreQuery, SubtreeHoldsEveryObjectAtAndBelowWithAllParameters)
 {
     std::vector<Entry> got = ask("Device.DynamicDNS.", GET_OPT_SUBTREE);
-    EXPECT_EQ(names(got), (std::vector<std::string>{
-                              "Device.DynamicDNS.", "Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.2.Hostname.1.",
-                              "Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Client.10.",
-                              "Device.DynamicDNS.Server.1.", "Device.DynamicDNS.Server.2."}));
+    EXPECT_EQ(names(got), (std::vector<std::string>{"Device.DynamicDNS.", "Device.DynamicDNS.Client.2.",
+                                                    "Device.DynamicDNS.Client.2.Hostname.1.",
+                                                    "Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Client.10.",
+                                                    "Device.DynamicDNS.Server.1.", "Device.DynamicDNS.Server.2."}));
     ASSERT_EQ(got.size(), 7u);
     EXPECT_EQ(got[0].oid, 1);
     EXPECT_EQ(got[0].params, (std::vector<std::pair<std::string, int16_t>>{{"SupportedServices", 4}}));
     EXPECT_EQ(got[1].oid, 5);
     // Parameters in id order, whatever order they were set in.
-    EXPECT_EQ(got[1].params, (std::vector<std::pair<std::string, int16_t>>{{"Enable", 6}, {"X_QUORVA_COM_Interface", 101}}));
+    EXPECT_EQ(got[1].params,
+              (std::vector<std::pair<std::string, int16_t>>{{"Enable", 6}, {"X_QUORVA_COM_Interface", 101}}));
     EXPECT_EQ(got[1].values, (std::vector<std::string>{"false", "eth0"}));
     EXPECT_EQ(got[2].oid, 15);
     EXPECT_EQ(got[2].params, (std::vector<std::pair<std::string, int16_t>>{{"Name", 18}}));
@@ -191,8 +192,9 @@ TEST_F(ModelStoreQuery, FrameworkFailureWhileAnsweringIsReported)
 TEST(ModelStore, KeepsNaturalOrderAndRemovesSubtrees)
 {
     servd::ModelStore m;
-    for (const char *p : {"Device.DynamicDNS.Client.10.Hostname.2.", "Device.DynamicDNS.Client.1.",
-                          "Device.DynamicDNS.Client.10.Hostname.1.", "Device.DynamicDNS.Client.2", "Device.IP.Interface.1."})
+    for (const char *p :
+         {"Device.DynamicDNS.Client.10.Hostname.2.", "Device.DynamicDNS.Client.1.",
+          "Device.DynamicDNS.Client.10.Hostname.1.", "Device.DynamicDNS.Client.2", "Device.IP.Interface.1."})
         EXPECT_TRUE(m.addObject(p)) << p;
     std::vector<std::string> order;
     for (const servd::Object &o : m.objects())
@@ -227,17 +229,24 @@ TEST(ModelStore, CommitStoresValuesRemovesDeletedAndRefusesUnknownPaths)
     m.set("Device.DynamicDNS.Server.1.", "Name", "s");
     m.set("Device.DynamicDNS.Server.10.", "Name", "t");
     ObjListBuilder req;
-    req.object("Device.DynamicDNS.Client.1.", 5, 4).param("Status", 7, "Connecting")
-        .object("Device.DynamicDNS.Client.1", 0, 4).param("X_QUORVA_COM_Pid", 103, "42")
+    req.object("Device.DynamicDNS.Client.1.", 5, 4)
+        .param("Status", 7, "Connecting")
+        .object("Device.DynamicDNS.Client.1", 0, 4)
+        .param("X_QUORVA_COM_Pid", 103, "42")
         .object("Device.DynamicDNS.Server.1.", 20, 2)
-        .object("Device.DynamicDNS.Client.2.", 5, 1).param("Enable", 6, "true")
-        .object("Device.DynamicDNS.Client.3.", 5, 1).param("Enable", 6, "true")
-        .object("Device.DynamicDNS.Client.1.Hostname.1.", 15, 4).param("Nmae", 18, "typo")
-        .object("Device.Elsewhere.1.", 0, 4).param("X", 0, "y")
+        .object("Device.DynamicDNS.Client.2.", 5, 1)
+        .param("Enable", 6, "true")
+        .object("Device.DynamicDNS.Client.3.", 5, 1)
+        .param("Enable", 6, "true")
+        .object("Device.DynamicDNS.Client.1.Hostname.1.", 15, 4)
+        .param("Nmae", 18, "typo")
+        .object("Device.Elsewhere.1.", 0, 4)
+        .param("X", 0, "y")
         .object("Device.DynamicDNS.Server.7.", 20, 2);
     std::vector<std::string> refused = m.commit(req.get(), {"Device.DynamicDNS.Client.2"});
-    EXPECT_EQ(refused, (std::vector<std::string>{"Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Client.1.Hostname.1.Nmae",
-                                                 "Device.Elsewhere.1.", "Device.DynamicDNS.Server.7."}));
+    EXPECT_EQ(refused,
+              (std::vector<std::string>{"Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Client.1.Hostname.1.Nmae",
+                                        "Device.Elsewhere.1.", "Device.DynamicDNS.Server.7."}));
     EXPECT_EQ(m.value("Device.DynamicDNS.Client.1.", "Status"), "Connecting");
     EXPECT_EQ(m.value("Device.DynamicDNS.Client.1.", "X_QUORVA_COM_Pid"), "42");
     EXPECT_EQ(m.find("Device.DynamicDNS.Server.1."), nullptr);
@@ -250,11 +259,28 @@ TEST(ModelStore, CommitStoresValuesRemovesDeletedAndRefusesUnknownPaths)
 TEST(ModelText, EveryValueRoundTrips)
 {
     servd::ModelStore m;
-    const std::vector<std::string> values = {
-        "", " lead and trail ", "a=b=c", "'single' \"double\"", "line1\nline2\r\n", "back\\slash\\n",
-        std::string("nul\0byte", 8), "tab\there\x01\x7f", "utf8 \xc3\xa4\xe2\x82\xac", "#not a comment", "\\x4"};
-    const char *params[] = {"Alias", "LastError", "Server", "Interface", "Username", "Password", "Status",
-                            "X_QUORVA_COM_Server", "X_QUORVA_COM_Interface", "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_Pid"};
+    const std::vector<std::string> values = {"",
+                                             " lead and trail ",
+                                             "a=b=c",
+                                             "'single' \"double\"",
+                                             "line1\nline2\r\n",
+                                             "back\\slash\\n",
+                                             std::string("nul\0byte", 8),
+                                             "tab\there\x01\x7f",
+                                             "utf8 \xc3\xa4\xe2\x82\xac",
+                                             "#not a comment",
+                                             "\\x4"};
+    const char *params[] = {"Alias",
+                            "LastError",
+                            "Server",
+                            "Interface",
+                            "Username",
+                            "Password",
+                            "Status",
+                            "X_QUORVA_COM_Server",
+                            "X_QUORVA_COM_Interface",
+                            "X_QUORVA_COM_IpAddr",
+                            "X_QUORVA_COM_Pid"};
     for (size_t i = 0; i < values.size(); ++i)
         ASSERT_TRUE(m.set("Device.DynamicDNS.Client.1.", params[i], values[i]));
     m.addObject("Device.DynamicDNS.Client.2.Hostname.9.");

@@ -147,7 +147,7 @@ TEST(ScapiKillAll, SignalsExactlyTheProcessesOfThatName)
     std::string dir = tempDir();
     ASSERT_FALSE(dir.empty());
     const std::string unique = std::to_string(getpid() % 100000);
-    const std::string name = "vzk" + unique;        // short name: the whole name is in comm
+    const std::string name = "vzk" + unique;         // short name: the whole name is in comm
     const std::string longer = "vzk" + unique + "x"; // one more character: another process
     pid_t a1 = startNamed(dir, name), a2 = startNamed(dir, name), b = startNamed(dir, longer);
     ASSERT_GT(a1, 0);

@@ -19,8 +19,8 @@ namespace testsupport {
 struct QueryRecord {
     std::string path;
     uint32_t option;
-    std::string name;  // empty for option 4
-    std::string value; // "__st__" or the value; empty for option 4
+    std::string name;        // empty for option 4
+    std::string value;       // "__st__" or the value; empty for option 4
     bool blockZeroed = true; // the 260-byte block came zero-filled
 };
 

@@ -60,8 +60,7 @@ const bool gPrinterWrapped = [] {
 }();
 } // namespace
 
-LogCapture::LogCapture(uint16_t level, uint16_t type)
-    : savedLevel_(unvoziroruzLogLevel), savedType_(unvoziroruzLogType)
+LogCapture::LogCapture(uint16_t level, uint16_t type) : savedLevel_(unvoziroruzLogLevel), savedType_(unvoziroruzLogType)
 {
     fflush(stdout);
     savedStdout_ = dup(STDOUT_FILENO);

@@ -10,7 +10,10 @@
 namespace testsupport {
 
 struct ScapiEvent {
-    enum Kind { Spawn, KillAll } kind;
+    enum Kind {
+        Spawn,
+        KillAll
+    } kind;
     std::string text; // the command line, or the process name
     int signal;       // killAll only
 };

@@ -25,8 +25,10 @@ TEST(DaemonDouble, RoutesBothQueryFormsAndRecordsThem)
         char block[GET_BLOCK_LEN] = {};
 
         utils::ListOwner subtree(newListHead());
-        EXPECT_EQ(daemon.callbacks()->getObjList(subtree.get(), block, "Device.DynamicDNS.", GET_OPT_SUBTREE, nullptr), 0);
-        EXPECT_EQ(objectNames(subtree.get()), (std::vector<std::string>{"Device.DynamicDNS.", "Device.DynamicDNS.Client.1."}));
+        EXPECT_EQ(daemon.callbacks()->getObjList(subtree.get(), block, "Device.DynamicDNS.", GET_OPT_SUBTREE, nullptr),
+                  0);
+        EXPECT_EQ(objectNames(subtree.get()),
+                  (std::vector<std::string>{"Device.DynamicDNS.", "Device.DynamicDNS.Client.1."}));
 
         utils::ListOwner byName(newListHead());
         EXPECT_EQ(daemon.callbacks()->getObjList(byName.get(), block, "Device.IP.Interface.", GET_OPT_BY_PARAM, "Name",

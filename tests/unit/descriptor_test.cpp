@@ -54,9 +54,13 @@ TEST_F(BuiltLibrary, DescriptorWordsPointAtTheExportedTables)
     if (sizeof(void *) == 4) {
         // The daemon's view: fourteen plain words.
         const uint32_t *word = reinterpret_cast<const uint32_t *>(id);
-        const uint32_t expected[14] = {0, 22, 0, static_cast<uint32_t>(address(supported)), 4,
-                                       static_cast<uint32_t>(address(depends)), 0, 0, 0, 0, 0,
-                                       static_cast<uint32_t>(address(notify)), 4, 0};
+        const uint32_t expected[14] = {0, 22,
+                                       0, static_cast<uint32_t>(address(supported)),
+                                       4, static_cast<uint32_t>(address(depends)),
+                                       0, 0,
+                                       0, 0,
+                                       0, static_cast<uint32_t>(address(notify)),
+                                       4, 0};
         for (int i = 1; i < 14; ++i)
             EXPECT_EQ(word[i], expected[i]) << "word " << i;
         EXPECT_STREQ(reinterpret_cast<const char *>(static_cast<uintptr_t>(word[0])), "sl_dyndns");

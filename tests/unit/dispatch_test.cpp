@@ -64,12 +64,15 @@ TEST_F(Dispatch, OnlyTheFirstSetBitInPriorityOrderRuns)
         uint32_t ops;
         const char *runs;
     } cases[] = {
-        {0x6, "Init function: ops = 6\n"},       {0x12, "Modify function: ops = 18\n"},
-        {0x11, "Notify function: ops = 17 ID = 0 \n"}, {0x9, "Get function: ops = 9\n"},
-        {0x808, "UnInit function: ops = 2056\n"}, {0x800, "Log Level [7] Log Type [3]\n"},
+        {0x6, "Init function: ops = 6\n"},
+        {0x12, "Modify function: ops = 18\n"},
+        {0x11, "Notify function: ops = 17 ID = 0 \n"},
+        {0x9, "Get function: ops = 9\n"},
+        {0x808, "UnInit function: ops = 2056\n"},
+        {0x800, "Log Level [7] Log Type [3]\n"},
     };
-    const char *all[] = {"}:Init function", "}:Modify function", "}:Notify function", "}:Get function", "}:UnInit function",
-                         "}:Log Level"};
+    const char *all[] = {"}:Init function", "}:Modify function", "}:Notify function",
+                         "}:Get function",  "}:UnInit function", "}:Log Level"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.runs);
         LogCapture log(7, 3);
@@ -107,8 +110,7 @@ TEST_F(Dispatch, UnknownOperationIsRefusedWithRollbackLine)
         EXPECT_EQ(lines[1].priority, 3);
         EXPECT_NE(lines[2].text.find("}:Operation is not successfull, requesting rollback\n"), std::string::npos);
         EXPECT_NE(lines[3].text.find("voziroruz{sl_dyndns_handler, "), std::string::npos);
-        EXPECT_NE(lines[3].text.find("}:DynDNS ops = " + std::to_string(ops) + " Returns [-10]\n"),
-                  std::string::npos);
+        EXPECT_NE(lines[3].text.find("}:DynDNS ops = " + std::to_string(ops) + " Returns [-10]\n"), std::string::npos);
     }
 }
 

@@ -148,14 +148,10 @@ TEST(CheckFailure, RecordsOnlyForAModifyAndMeaningfulCodes)
         bool recorded;
     };
     const Case cases[] = {
-        {SL_OP_MODIFY, -217, true},
-        {SL_OP_MODIFY | SL_OP_NOTIFY, -217, true},
-        {SL_OP_MODIFY, -12, true},
-        {SL_OP_MODIFY, 70000 - 65536 * 2, true}, // stored in 16 bits
-        {SL_OP_MODIFY, -1, false},
-        {SL_OP_MODIFY, -246, false},
-        {SL_OP_INIT, -217, false},
-        {SL_OP_NOTIFY, -217, false},
+        {SL_OP_MODIFY, -217, true}, {SL_OP_MODIFY | SL_OP_NOTIFY, -217, true},
+        {SL_OP_MODIFY, -12, true},  {SL_OP_MODIFY, 70000 - 65536 * 2, true}, // stored in 16 bits
+        {SL_OP_MODIFY, -1, false},  {SL_OP_MODIFY, -246, false},
+        {SL_OP_INIT, -217, false},  {SL_OP_NOTIFY, -217, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.ops) + "/" + std::to_string(c.code));

@@ -19,7 +19,6 @@
 
 namespace faultsweep {
 
-
 // The first three are the stand-in's own fault points; merge and free are interposed by the harness.
 enum Fault {
     kCalloc = KIV_CALL_CALLOC,

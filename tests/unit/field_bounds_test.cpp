@@ -179,8 +179,8 @@ TEST(FieldBounds, UnterminatedNameOfARefusedParameterIsRecordedWithinItsWidth)
     EXPECT_EQ(modify.result, -217);
     ASSERT_EQ(daemon.reported().size(), 1u);
     const std::string name = repeat('n', 255);
-    EXPECT_EQ(writeBacks(daemon.reported()[0]),
-              (std::vector<std::string>{writeBack("Device.DynamicDNS.Client.1.", name, "Invalid Parameter value", -217)}));
+    EXPECT_EQ(writeBacks(daemon.reported()[0]), (std::vector<std::string>{writeBack("Device.DynamicDNS.Client.1.", name,
+                                                                                    "Invalid Parameter value", -217)}));
     EXPECT_EQ(log.syslogCount("pcParamName:[" + name + "] pcParamValue:[Invalid Parameter value]\n"), 1u);
     EXPECT_EQ(log.all().find("nmaybe"), std::string::npos);
 }

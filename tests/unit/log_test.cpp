@@ -41,8 +41,8 @@ TEST(Log, LevelAndTypeDecideWhatReachesWhichSink)
         std::vector<int> syslogPriorities;
         int consoleEntries;
     } cases[] = {
-        {5, 1, {2, 3}, 0},       {7, 3, {2, 3, 6, 7}, 4}, {7, 0, {}, 0},      {7, 4, {}, 0},
-        {7, 5, {2, 3, 6, 7}, 0}, {7, 6, {}, 4},          {7, 7, {2, 3, 6, 7}, 4}, {0, 3, {}, 0},
+        {5, 1, {2, 3}, 0},       {7, 3, {2, 3, 6, 7}, 4}, {7, 0, {}, 0},           {7, 4, {}, 0},
+        {7, 5, {2, 3, 6, 7}, 0}, {7, 6, {}, 4},           {7, 7, {2, 3, 6, 7}, 4}, {0, 3, {}, 0},
         {1, 3, {}, 0},           {6, 1, {2, 3, 6}, 0},    {2, 3, {2}, 1},
     };
     for (const Case &c : cases) {
@@ -229,5 +229,6 @@ TEST(Log, ConsoleTimeFollowsAChangedZone)
     else
         unsetenv("TZ");
     tzset();
-    EXPECT_EQ(seen, (std::vector<std::string>{"\033[38;5;214m<01-01-1970 00:00:00>", "\033[38;5;214m<01-01-1970 03:00:00>"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"\033[38;5;214m<01-01-1970 00:00:00>", "\033[38;5;214m<01-01-1970 03:00:00>"}));
 }

@@ -78,8 +78,8 @@ TEST_F(ParamWrite, CompletesPathsWithinTheirBound)
             EXPECT_EQ(objectCount(list()), before);
             EXPECT_EQ(log.syslogCount("String Concatanation :[" + c.path + "][.][256] failed\n"), 1u);
         }
-        EXPECT_EQ(log.syslogCount("Update Object To DB Success[" + std::to_string(c.result) + "] pcPath : [" +
-                                  c.after + "] pcParamName:[Status] pcParamValue:[x]\n"),
+        EXPECT_EQ(log.syslogCount("Update Object To DB Success[" + std::to_string(c.result) + "] pcPath : [" + c.after +
+                                  "] pcParamName:[Status] pcParamValue:[x]\n"),
                   1u);
     }
 }
@@ -237,11 +237,8 @@ TEST(StrNcat, AppendsOnlyWhenTheTerminatorFits)
         const char *after;
     };
     const Case cases[] = {
-        {"ab", "cd", 5, 0, "abcd"},
-        {"ab", "cd", 4, -1, "ab"},
-        {"", "", 1, 0, ""},
-        {"", "x", 1, -1, ""},
-        {"abc", "", 4, 0, "abc"},
+        {"ab", "cd", 5, 0, "abcd"}, {"ab", "cd", 4, -1, "ab"}, {"", "", 1, 0, ""},
+        {"", "x", 1, -1, ""},       {"abc", "", 4, 0, "abc"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.dest) + "+" + c.src + "/" + std::to_string(c.size));

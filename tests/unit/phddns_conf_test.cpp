@@ -83,7 +83,8 @@ TEST_F(PhddnsConf, WhateverWasPlantedUnderTheNameIsReplacedNotOpened)
              ASSERT_EQ(chown(kPhddns.c_str(), kOtherUser, kOtherUser), 0);
          }},
         {"a FIFO nobody reads", [] { ASSERT_EQ(mkfifo(kPhddns.c_str(), 0666), 0); }},
-        {"a link to another file", [&] {
+        {"a link to another file",
+         [&] {
              writeFile(victim, "victim\n", 0644);
              ASSERT_EQ(symlink(victim.c_str(), kPhddns.c_str()), 0);
          }},

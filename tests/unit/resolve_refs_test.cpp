@@ -77,8 +77,8 @@ TEST_F(ResolveRefs, NameGivesThePathWithItsFinalDot)
     EXPECT_EQ(written(kC1, "Server"), kS2);
     EXPECT_EQ(findParam(findObject(requestList(), kC1), "Interface")->paramId, 11);
     EXPECT_EQ(findParam(findObject(requestList(), kC1), "Server")->paramId, 10);
-    EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.|Name|eth1",
-                                                   "Device.DynamicDNS.Server.|Name|no-ip"}));
+    EXPECT_EQ(queried(),
+              (std::vector<std::string>{"Device.IP.Interface.|Name|eth1", "Device.DynamicDNS.Server.|Name|no-ip"}));
     for (const QueryRecord &q : daemon.queries()) {
         EXPECT_EQ(q.option, 0x100u);
         EXPECT_TRUE(q.blockZeroed);
@@ -140,8 +140,8 @@ TEST_F(ResolveRefs, InterfacePairComesBeforeTheServerPair)
 {
     // The server side is listed first in the object; the interface is still resolved first.
     ASSERT_EQ(validateClient({{"X_QUORVA_COM_Server", 100, "dyn"}, {"Interface", 11, "Device.IP.Interface.3."}}), 0);
-    EXPECT_EQ(queried(), (std::vector<std::string>{"Device.IP.Interface.3.|Name|__st__",
-                                                   "Device.DynamicDNS.Server.|Name|dyn"}));
+    EXPECT_EQ(queried(),
+              (std::vector<std::string>{"Device.IP.Interface.3.|Name|__st__", "Device.DynamicDNS.Server.|Name|dyn"}));
     EXPECT_EQ(written(kC1, "X_QUORVA_COM_Interface"), "eth1");
     EXPECT_EQ(written(kC1, "Server"), kS1);
 }
@@ -186,7 +186,8 @@ TEST_F(ResolveRefs, FailingQueryPassesItsCodeThrough)
          "}:Error[-9004]:Retrieving value of [Device.IP.Interface.3..Name] from DB failed.\n"},
         {{"X_QUORVA_COM_Interface", 101, "eth1"},
          "}:Error[-9004]:Retrieving value of [Device.IP.Interface..eth1] from DB failed.\n"},
-        {{"Server", 10, kS1}, "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server.1..Name] from DB failed.\n"},
+        {{"Server", 10, kS1},
+         "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server.1..Name] from DB failed.\n"},
         {{"X_QUORVA_COM_Server", 100, "dyn"},
          "}:Error[-9004]:Retrieving value of [Device.DynamicDNS.Server..dyn] from DB failed.\n"},
     };
@@ -218,7 +219,8 @@ TEST_F(ResolveRefs, FailedWriteBacksAreLoggedAndReturned)
         const char *logged;
     };
     const Case cases[] = {
-        {{"Interface", 11, ""}, "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [X_QUORVA_COM_Interface] Empty.\n"},
+        {{"Interface", 11, ""},
+         "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [X_QUORVA_COM_Interface] Empty.\n"},
         {{"X_QUORVA_COM_Server", 100, ""}, "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [Server] Empty.\n"},
         {{"Interface", 11, "Device.IP.Interface.3."},
          "}:Error[-12]:Object[Device.DynamicDNS.Client.1.]Param [X_QUORVA_COM_Interface] Value[eth1] Failed.\n"},

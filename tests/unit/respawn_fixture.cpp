@@ -184,8 +184,8 @@ std::vector<std::string> RespawnTest::timeline() const
         const std::string &t = entry.text;
         std::string path, name, value;
         size_t at = 0;
-        if (field(t, at, "}:Add object to DB : ObjName [", "] Name : [", path) && field(t, at, "", "] Value : [", name) &&
-            field(t, at, "", "]\n", value))
+        if (field(t, at, "}:Add object to DB : ObjName [", "] Name : [", path) &&
+            field(t, at, "", "] Value : [", name) && field(t, at, "", "]\n", value))
             out.push_back("write " + path + " " + name + "=" + value);
         else if ((at = 0, field(t, at, "}:Process killed: ", "\n", name)))
             out.push_back("stop " + name);

@@ -22,7 +22,6 @@
 
 namespace testsupport {
 
-
 // Splits a command line the way the shell does for the forms the library writes: blanks between
 // words, '...' taken literally, a backslash quoting the next character.
 std::vector<std::string> shellWords(const std::string &line);

@@ -9,7 +9,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-
 class RespawnNotify : public RespawnTest {
 protected:
     void SetUp() override
@@ -133,17 +132,17 @@ TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
     NotifyList notify;
     notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns",
-                               "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                               "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
-                               "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
-                               "start phddns",
-                               "start dyndns host=g obj=" + c6 + "Hostname.1. user=alice:pw if=eth1 1/30/120"}));
+    EXPECT_EQ(events(),
+              (Lines{"stop ez-ipupdate", "stop phddns",
+                     "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                     "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
+                     "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
+                     "start phddns", "start dyndns host=g obj=" + c6 + "Hostname.1. user=alice:pw if=eth1 1/30/120"}));
     // The restarts write no address and leave disabled hostnames as they were.
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
-                               writeBack(kC1, "Status", "Connecting", 7), writeBack(c7, "Status", "Disabled", 7),
-                               writeBack(kC2, "Status", "Connecting", 7), writeBack(c3, "Status", "Connecting", 7),
-                               writeBack(c6, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(),
+              (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102), writeBack(kC1, "Status", "Connecting", 7),
+                     writeBack(c7, "Status", "Disabled", 7), writeBack(kC2, "Status", "Connecting", 7),
+                     writeBack(c3, "Status", "Connecting", 7), writeBack(c6, "Status", "Connecting", 7)}));
 }
 
 TEST_F(RespawnNotify, FailedRestartMarksErrorAndTheOthersStillStart)
@@ -166,8 +165,8 @@ TEST_F(RespawnNotify, WanDownWithoutAddressRestartsClientsThatHadOne)
     NotifyList notify;
     notify.add("conn_ifname", "eth1");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "", 102), writeBack(kC1, "Status", "Connecting", 7),
-                               writeBack(kC2, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "", 102),
+                               writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7)}));
     EXPECT_EQ(starts().size(), 3u);
 }
 
@@ -195,8 +194,9 @@ TEST_F(RespawnNotify, EntryPointRunsTheSameStepsForUpAndDown)
                          "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
                          "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}))
             << id;
-        EXPECT_EQ(writes(), (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),
-                                   writeBack(kC2, "Status", "Connecting", 7), writeBack(kC1, "Status", "Connecting", 7)}))
+        EXPECT_EQ(writes(),
+                  (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),
+                         writeBack(kC2, "Status", "Connecting", 7), writeBack(kC1, "Status", "Connecting", 7)}))
             << id;
     }
 }

@@ -22,7 +22,6 @@
 
 namespace testsupport {
 
-
 class ValidateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,10 +66,7 @@ protected:
     }
 
     ObjList *requestList() { return scope.request.objList; }
-    std::string written(const std::string &path, const std::string &name)
-    {
-        return valueOf(requestList(), path, name);
-    }
+    std::string written(const std::string &path, const std::string &name) { return valueOf(requestList(), path, name); }
     size_t queryCount() const { return daemon.queries().size(); }
 
     DaemonDouble daemon;

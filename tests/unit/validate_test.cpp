@@ -211,8 +211,8 @@ TEST_F(ValidateTest, DeletedServerClearsTheClientsThatNameItExactly)
         for (ParamList &param : framework::params(obj))
             names.push_back(std::string(param.paramName) + "=" + param.paramValue + "#" +
                             std::to_string(param.paramId));
-        EXPECT_EQ(names, (std::vector<std::string>{"X_QUORVA_COM_Server=#100", "Server=#10",
-                                                   "Status=Error_Misconfigured#7"}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"X_QUORVA_COM_Server=#100", "Server=#10", "Status=Error_Misconfigured#7"}));
     }
     EXPECT_EQ(findObject(requestList(), kC3), nullptr);
     EXPECT_EQ(log.syslogCount("}:Object is Set to delete [Device.DynamicDNS.Server.1.]."), 1u);
@@ -262,7 +262,8 @@ TEST_F(ValidateTest, CleanUpWriteFailuresEndTheValidation)
     };
     // Client.1 is not in the request: the first write adds it, the next two add parameters.
     const Case cases[] = {
-        {KIV_CALL_ADD_OBJ, 1, -1, "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.1.].X_QUORVA_COM_Server\n"},
+        {KIV_CALL_ADD_OBJ, 1, -1,
+         "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.1.].X_QUORVA_COM_Server\n"},
         {KIV_CALL_ADD_PARAM, 2, -12, "}:Error[-12]:Updating Status of Object[Device.DynamicDNS.Client.1.].Server\n"},
         {KIV_CALL_ADD_PARAM, 3, -12, "}:Error[-12]:Updating Status of Object[Device.DynamicDNS.Client.1.].Status\n"},
         {KIV_CALL_CALLOC, 1, -12, "}:Creating Object List failed\n"},

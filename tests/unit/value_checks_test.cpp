@@ -17,9 +17,8 @@ TEST(GetBool, ReadsPrefixesOfTheWordsInAnyCase)
         int32_t value;
     };
     const Case accepted[] = {
-        {"", 0},     {"0", 0},     {"f", 0},    {"F", 0},    {"fal", 0}, {"false", 0}, {"FALSE", 0},
-        {"fAlSe", 0}, {"1", 1},    {"t", 1},    {"T", 1},    {"tr", 1},  {"tru", 1},   {"true", 1},
-        {"TRUE", 1}, {"TrUe", 1},
+        {"", 0},  {"0", 0}, {"f", 0}, {"F", 0},  {"fal", 0}, {"false", 0}, {"FALSE", 0}, {"fAlSe", 0},
+        {"1", 1}, {"t", 1}, {"T", 1}, {"tr", 1}, {"tru", 1}, {"true", 1},  {"TRUE", 1},  {"TrUe", 1},
     };
     for (const Case &c : accepted) {
         SCOPED_TRACE(c.text);
@@ -54,8 +53,9 @@ namespace {
 struct Stored {
     explicit Stored(const std::string &listText)
     {
-        list.object("Device.DynamicDNS.", 1).param("ClientNumberOfEntries", 2, "1").param("SupportedServices", 4,
-                                                                                          listText);
+        list.object("Device.DynamicDNS.", 1)
+            .param("ClientNumberOfEntries", 2, "1")
+            .param("SupportedServices", 4, listText);
     }
     int check(const std::string &value) { return utils_validateSupportedList(list.get(), 1, 4, value.c_str()); }
     ObjListBuilder list;
@@ -74,14 +74,14 @@ TEST(SupportedList, MatchesWholeEntriesOnly)
         {"dyndns,qdns,noip", "dyndns", 0},
         {"dyndns,qdns,noip", "qdns", 0},
         {"dyndns,qdns,noip", "noip", 0},
-        {"dyndns,qdns,noip", "dns", -217},   // a substring is no entry
+        {"dyndns,qdns,noip", "dns", -217}, // a substring is no entry
         {"dyndns,qdns,noip", "noip2", -217},
         {"dyndns,qdns,noip", "", -217},
         {"dyndns,qdns,noip", "DYNDNS", -217}, // case is heeded
         {"dyndns,qdns,noip", "qdns,noip", -217},
         {"dyndns, qdns, noip", "qdns", -217}, // blanks belong to the pieces
         {"dyndns, qdns, noip", " qdns", 0},
-        {"dyndns,,qdns", "qdns", 0},          // empty pieces skipped
+        {"dyndns,,qdns", "qdns", 0}, // empty pieces skipped
         {",dyndns,", "dyndns", 0},
         {",,,", "", -217},
         {"", "", -217},

@@ -23,7 +23,6 @@ using namespace testsupport;
 
 namespace {
 
-
 std::vector<std::string> cleared(const std::string &path)
 {
     return {writeBack(path, "X_QUORVA_COM_Interface", "", 101), writeBack(path, "Interface", "", 11),
