@@ -2,14 +2,14 @@
 # SPDX-License-Identifier: MIT
 # Installs what building and testing need on Debian 12, when something is missing.
 # usage: tests/install-deps.sh [--all]   (--all: also the cross compilers, qemu, fuzzing/benchmark tools
-# and pkg-config for the consumer of a staged install)
+# pkg-config for the consumer of a staged install, clang-format for the format check)
 set -eu
 packages="cmake g++ googletest make busybox"
 tools="cmake g++ /usr/src/googletest/CMakeLists.txt /usr/bin/busybox"
 if [ "${1:-}" = "--all" ]; then
     packages="$packages clang libclang-rt-14-dev valgrind g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
-libbenchmark-dev psmisc pkgconf"
-    tools="$tools clang i686-linux-gnu-g++ arm-linux-gnueabihf-g++ qemu-arm valgrind killall pkg-config \
+libbenchmark-dev psmisc pkgconf clang-format"
+    tools="$tools clang i686-linux-gnu-g++ arm-linux-gnueabihf-g++ qemu-arm valgrind killall pkg-config clang-format \
 /usr/include/benchmark/benchmark.h /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
 fi
 
