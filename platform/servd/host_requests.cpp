@@ -201,10 +201,10 @@ int Host::set(const Args &args, Reply &reply)
         RequestList &into = library_.serves(o.path) ? request : direct;
         if (!store_.find(o.path))
             created.insert(o.path);
-        bool ok = into.object(o.path, o.oid, OBJ_FLAG_REQUEST);
-        for (size_t i = 0; ok && i < o.params.size(); ++i)
-            ok = into.param(o.params[i].name, o.params[i].id, o.values[i]);
-        if (!ok) {
+        into.object(o.path, o.oid, OBJ_FLAG_REQUEST);
+        for (size_t i = 0; i < o.params.size(); ++i)
+            into.param(o.params[i].name, o.params[i].id, o.values[i]);
+        if (!into.ok()) {
             complain(reply, "set: the framework could not build the request");
             return kExitFailed;
         }
@@ -239,7 +239,7 @@ int Host::remove(const Args &args, Reply &reply)
         // The object and everything below it go, each flagged as deleted.
         RequestList &into = library_.serves(n.first) ? request : direct;
         for (const Object &o : store_.objects())
-            if (paths::atOrBelow(o.path, n.first) && !into.object(o.path, o.oid, OBJ_FLAG_DELETE)) {
+            if (paths::atOrBelow(o.path, n.first) && !into.object(o.path, o.oid, OBJ_FLAG_DELETE).ok()) {
                 complain(reply, "delete: the framework could not build the request");
                 return kExitFailed;
             }
@@ -271,7 +271,7 @@ int Host::get(const Args &args, Reply &reply)
                 complain(reply, "get: the model holds no " + objectPath);
                 return kExitFailed;
             }
-            ok = request.object(objectPath, oid, OBJ_FLAG_REQUEST);
+            ok = request.object(objectPath, oid, OBJ_FLAG_REQUEST).ok();
             for (const Param &p : obj->params)
                 lines.push_back(objectPath + p.name + "=" + shownValue(p.name, p.value));
         } else if (isParam) {
@@ -279,7 +279,7 @@ int Host::get(const Args &args, Reply &reply)
                 complain(reply, "get: the model holds no " + arg);
                 return kExitFailed;
             }
-            ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST) && request.param(param.name, param.id, "");
+            ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST).param(param.name, param.id, "").ok();
             lines.push_back(arg + "=" + shownValue(param.name, store_.value(param.object, param.name)));
         } else {
             complain(reply, "get: " + error);

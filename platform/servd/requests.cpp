@@ -54,47 +54,6 @@ bool splitAssignment(const std::string &text, std::string &name, std::string &va
     return true;
 }
 
-RequestList::RequestList()
-{
-    head_ = static_cast<ObjList *>(help_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
-    if (head_) {
-        head_->link.next = &head_->link;
-        head_->link.prev = &head_->link;
-    }
-}
-
-RequestList::~RequestList()
-{
-    if (head_)
-        help_delObj(head_, 4, 3);
-}
-
-bool RequestList::object(const std::string &path, uint16_t oid, uint32_t flags)
-{
-    current_ = head_ ? help_addObjList(head_, path.c_str(), 0, oid, flags, 0) : nullptr;
-    return current_ != nullptr;
-}
-
-bool RequestList::param(const std::string &name, int16_t id, const std::string &value)
-{
-    ParamList *p = current_ ? help_addParamList(current_, name.c_str(), 0, value.c_str(), 0) : nullptr;
-    if (p)
-        p->paramId = id;
-    return p != nullptr;
-}
-
-bool RequestList::empty() const
-{
-    return framework::objects(head_).empty();
-}
-
-ObjList *RequestList::release()
-{
-    ObjList *head = head_;
-    head_ = nullptr;
-    return head;
-}
-
 std::vector<std::string> errorLines(ObjList *errors)
 {
     std::vector<std::string> lines;

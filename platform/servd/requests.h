@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the host's commands hand to the library: parameter paths from the command line, request
-// lists as the daemon builds them, and the error list read back for the user.
+// lists as the daemon builds them (request_list.h), and the error list read back for the user.
 #ifndef VOZIRORUZ_SERVD_REQUESTS_H
 #define VOZIRORUZ_SERVD_REQUESTS_H
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/help_objlist.h"
+#include "request_list.h"
 
 namespace servd {
 
@@ -28,27 +29,6 @@ bool parseObjectPath(const std::string &text, std::string &out, uint16_t &oid, s
 
 // "NAME=VALUE" split at the first "="; false when there is none or NAME is empty.
 bool splitAssignment(const std::string &text, std::string &name, std::string &value);
-
-// A request list made the daemon's way; freed unless released.
-class RequestList {
-public:
-    RequestList();
-    ~RequestList();
-    RequestList(const RequestList &) = delete;
-    RequestList &operator=(const RequestList &) = delete;
-
-    bool valid() const { return head_ != nullptr; }
-    // Appends an object (following params go to it); false when the framework refuses.
-    bool object(const std::string &path, uint16_t oid, uint32_t flags);
-    bool param(const std::string &name, int16_t id, const std::string &value);
-    bool empty() const;
-    ObjList *get() const { return head_; }
-    ObjList *release();
-
-private:
-    ObjList *head_;
-    ObjList *current_ = nullptr;
-};
 
 // One line per parameter of an error list: "path.name: message (code)".
 std::vector<std::string> errorLines(ObjList *errors);

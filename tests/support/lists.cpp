@@ -16,34 +16,6 @@ ObjList *newListHead()
     return head;
 }
 
-ObjListBuilder::ObjListBuilder() : head_(newListHead()) {}
-
-ObjListBuilder::~ObjListBuilder()
-{
-    if (head_)
-        help_delObj(head_, 4, 3);
-}
-
-ObjListBuilder &ObjListBuilder::object(const std::string &path, uint16_t oid, uint32_t flags, uint16_t sid)
-{
-    current_ = help_addObjList(head_, path.c_str(), sid, oid, flags, 0);
-    return *this;
-}
-
-ObjListBuilder &ObjListBuilder::param(const std::string &name, int16_t id, const std::string &value)
-{
-    if (ParamList *param = help_addParamList(current_, name.c_str(), 0, value.c_str(), 0))
-        param->paramId = id;
-    return *this;
-}
-
-ObjList *ObjListBuilder::release()
-{
-    ObjList *head = head_;
-    head_ = nullptr;
-    return head;
-}
-
 NotifyList::NotifyList()
 {
     framework::initHead(head_.link);

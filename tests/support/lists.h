@@ -10,28 +10,13 @@
 #include <vector>
 
 #include "framework/help_objlist.h"
+#include "request_list.h"
 
 namespace testsupport {
 
-// An object list made the daemon's way; freed on destruction unless released.
-class ObjListBuilder {
-public:
-    ObjListBuilder();
-    ~ObjListBuilder();
-    ObjListBuilder(const ObjListBuilder &) = delete;
-    ObjListBuilder &operator=(const ObjListBuilder &) = delete;
-
-    // Appends an object; following param() calls go to it.
-    ObjListBuilder &object(const std::string &path, uint16_t oid, uint32_t flags = 1, uint16_t sid = 0);
-    ObjListBuilder &param(const std::string &name, int16_t id, const std::string &value);
-
-    ObjList *get() const { return head_; }
-    ObjList *release();
-
-private:
-    ObjList *head_;
-    ObjList *current_ = nullptr;
-};
+// An object list made the daemon's way; freed on destruction unless released. The host builds
+// its requests with the same class.
+using ObjListBuilder = servd::RequestList;
 
 // A notification's parameter list (head record plus entries), owned by the test.
 class NotifyList {
