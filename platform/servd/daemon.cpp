@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "framework/list_walk.h"
 #include "query_args.h"
 
 namespace servd {
@@ -65,8 +66,7 @@ int getObjList(ObjList *list, void *block, const char *path, uint32_t option, ..
 
 NotifyData::NotifyData()
 {
-    head_.link.next = &head_.link;
-    head_.link.prev = &head_.link;
+    framework::initHead(head_.link);
 }
 
 void NotifyData::add(const std::string &name, const std::string &value)
@@ -76,10 +76,7 @@ void NotifyData::add(const std::string &name, const std::string &value)
     *entry = ParamList{};
     copyField(entry->paramName, name);
     copyField(entry->paramValue, value);
-    entry->link.next = &head_.link;
-    entry->link.prev = head_.link.prev;
-    head_.link.prev->next = &entry->link;
-    head_.link.prev = &entry->link;
+    framework::linkAtEnd(head_.link, entry->link);
 }
 
 void CallOutcome::release()
