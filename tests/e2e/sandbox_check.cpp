@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The end-to-end tests run every daemon in servd-host's sandbox. Where the system gives no
-// namespaces for it, serve refuses with the reason, and the tests are skipped with that reason.
+// namespaces for it, serve refuses with the reason, and the tests are skipped with that reason;
+// any other refusal fails the program.
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include "host_runner.h"
@@ -14,14 +18,17 @@ public:
         e2e::WorkDir dir;
         e2e::RunResult refused;
         {
-            e2e::Daemon daemon(dir.file("model"), {"--lib", E2E_PROBE_LIB, "--no-init"});
+            e2e::Daemon daemon(dir.file("model"), {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
             if (daemon.ready())
                 return;
             refused = daemon.finish();
         }
         if (refused.err.find("cannot have them here") != std::string::npos)
             GTEST_SKIP() << "end-to-end tests skipped: " << refused.err;
-        FAIL() << "servd-host serve did not start: " << refused.err;
+        // A failure here would skip every test, which the test runner counts as passed: the
+        // program fails instead.
+        fprintf(stderr, "servd-host serve did not start: %s\n", refused.err.c_str());
+        exit(1);
     }
 };
 
