@@ -20,6 +20,7 @@ struct HostOptions {
     uint32_t logSetting = 0;
     bool standInClients = false;
     bool init = true;
+    bool create = false; // serve may start without a model file, making an empty one
     // The options that only a daemon takes, as given (for run's private daemon and for refusals).
     std::vector<std::string> daemonOptions;
     std::vector<std::string> argv; // the whole command line, for messages

@@ -74,6 +74,9 @@ int main(int argc, char **argv)
         } else if (opt == "--stand-in-clients") {
             options.standInClients = true;
             options.daemonOptions.push_back(opt);
+        } else if (opt == "--create") {
+            options.create = true;
+            options.daemonOptions.push_back(opt);
         } else if (opt == "--no-init") {
             options.init = false;
             options.daemonOptions.push_back(opt);
@@ -84,7 +87,11 @@ int main(int argc, char **argv)
             return usageError("unknown option " + opt + " (see --help)");
         }
     }
-    options.model = absolute(options.model);
+    std::string error;
+    if (!resolveModelPath(absolute(options.model), options.model, error)) {
+        fprintf(stderr, "servd-host: %s\n", error.c_str());
+        return kExitFailed;
+    }
     options.lib = absolute(options.lib);
     if (i >= argc)
         return usageError("no command given (see --help)");

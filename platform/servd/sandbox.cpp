@@ -309,7 +309,7 @@ int Sandbox::keep(pid_t child)
     if (lock.take(folder_, error)) {
         unlinkat(folder_.fd(), folder_.name(".sock").c_str(), 0);
         unlinkat(folder_.fd(), folder_.name(".pid").c_str(), 0);
-        unlinkat(folder_.fd(), folder_.name(".tmp").c_str(), 0);
+        ModelFile::removeLeftovers(folder_);
     }
     fprintf(stderr, "servd-host: the daemon ended by signal %d\n", WTERMSIG(status));
     return 128 + WTERMSIG(status);

@@ -364,10 +364,22 @@ int serveCommand(const HostOptions &options, const Args &args)
     Library library;
     if (!library.load(options.lib, error))
         return fail(error);
+    // Holding the lock, a temporary file of the model can only be what a save cut short left.
+    if (int removed = ModelFile::removeLeftovers(folder))
+        fprintf(stderr, "servd-host: removed %d temporary file%s a cut-short save left beside %s\n", removed,
+                removed == 1 ? "" : "s", options.model.c_str());
     ModelStore store;
     ModelFile file(folder);
     if (!file.load(store, error))
         return fail(error);
+    if (!file.exists() && !options.create)
+        return fail("there is no model file " + options.model +
+                    "; give --create to start from an empty one (servd-host --model " + options.model +
+                    " --create serve)");
+    // A save gives the new file the old one's owner, which only root can give another user's.
+    if (file.exists() && geteuid() != 0 && file.owner() != geteuid())
+        return fail(options.model + " belongs to user " + std::to_string(file.owner()) + ", and a save as user " +
+                    std::to_string(geteuid()) + " could not keep that owner: serve it as its owner or as root");
     prepareEnvironment(options);
     Sandbox sandbox(folder);
     fflush(stdout);
@@ -381,6 +393,9 @@ int serveCommand(const HostOptions &options, const Args &args)
     }
 
     if (!sandbox.prepare(error) || !sandbox.mount(error))
+        return fail(error);
+    // Made only once the sandbox stands: a serve refused on the way leaves no model behind.
+    if (!file.exists() && !file.create(error))
         return fail(error);
     Host host(library, store, file, options.logSetting);
     Daemon daemon(host, folder);

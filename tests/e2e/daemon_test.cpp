@@ -129,7 +129,7 @@ TEST(E2eDaemon, KeepsItsFilesWhileItServesAndRemovesThemWhenSignalled)
         WorkDir dir;
         std::string model = dir.file("model");
         std::string journal = dir.file("journal");
-        Daemon daemon(model, {"--lib", E2E_PROBE_LIB}, {{"E2E_PROBE_JOURNAL", journal}});
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--create"}, {{"E2E_PROBE_JOURNAL", journal}});
         ASSERT_TRUE(daemon.ready()) << daemon.err();
         // The socket is the owner's only; the pid file holds the daemon's pid as the caller sees it,
         // a child of serve, and PID 1 of its sandbox.
@@ -163,7 +163,7 @@ TEST(E2eDaemon, ASecondDaemonOnTheSameModelIsRefused)
 {
     WorkDir dir;
     std::string model = dir.file("model");
-    Daemon first(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+    Daemon first(model, {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
     ASSERT_TRUE(first.ready()) << first.err();
     RunResult second = host(model, {"--lib", E2E_PROBE_LIB, "serve"});
     EXPECT_EQ(second.status, 1);
@@ -190,7 +190,7 @@ TEST(E2eDaemon, StartsWhileFoldersOfTheMachinesTmpComeAndGo)
     std::string model = dir.file("model");
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE("start " + std::to_string(i + 1));
-        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
         ASSERT_TRUE(daemon.ready()) << daemon.err();
         EXPECT_EQ(daemon.stop().status, 0);
     }
@@ -283,7 +283,10 @@ TEST(E2eDaemon, ServesUnprivilegedWhereUserNamespacesAreAllowed)
     WorkDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     std::string model = dir.file("model");
-    writeFile(model, gateway("dyndns")); // root's, readable: the daemon saves a file of its own
+    // The user's own file, which a save keeps the user's with its mode.
+    writeFile(model, gateway("dyndns"));
+    ASSERT_EQ(chown(model.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(model.c_str(), 0640), 0);
     auto run = [&](const std::vector<std::string> &args) {
         std::vector<std::string> argv = {
             "/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", E2E_HOST, "--model", model};
@@ -311,6 +314,22 @@ TEST(E2eDaemon, ServesUnprivilegedWhereUserNamespacesAreAllowed)
     struct stat st;
     ASSERT_EQ(stat(model.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u); // saved as the user, not as the root of its namespace
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Another user's file the user may replace (the folder is open to all): a save could not keep
+    // its owner, so serve refuses it and leaves it as it is.
+    ASSERT_EQ(chown(model.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(model.c_str(), 0644), 0);
+    const std::string before = readFile(model);
+    pid_t refused = run({"--stand-in-clients", "serve"});
+    RunResult r = finishProgram(refused, dir.file("serve.out"), dir.file("serve.err"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(model + " belongs to user 0, and a save as user 65534 could not keep that owner"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(readFile(model), before);
+    EXPECT_FALSE(fileExists(model + ".sock"));
 }
 
 TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIsAllowed)
@@ -326,7 +345,7 @@ TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIs
     std::string model = dir.file("model");
     std::string line = "mount --make-rprivate / && mount --rbind / '" + root + "' && exec chroot '" + root +
                        "' setpriv --reuid=65534 --regid=65534 --clear-groups " + E2E_HOST + " --model " + model +
-                       " --log 72 serve";
+                       " --log 72 --create serve";
     pid_t pid =
         startProgram({"/usr/bin/unshare", "--mount", "/bin/sh", "-c", line}, {}, dir.file("out"), dir.file("err"));
     RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"));
@@ -336,7 +355,7 @@ TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIs
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("; run it as root instead: sudo " + std::string(E2E_HOST) + " --model " + model +
-                         " --log 72 serve\n"),
+                         " --log 72 --create serve\n"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fileExists(model + ".sock"));

@@ -14,7 +14,7 @@ TEST(E2eDescriptor, LoadsTheBuiltProductionLibraryByDefault)
 {
     WorkDir dir;
     std::string model = dir.file("model");
-    Daemon daemon(model);
+    Daemon daemon(model, {"--create"});
     ASSERT_TRUE(daemon.ready()) << daemon.err();
     EXPECT_NE(daemon.out().find("servd-host: init: result 0"), std::string::npos) << daemon.out();
     // The library mapped into the daemon is the one a gateway gets, not the development variant.

@@ -336,25 +336,34 @@ TEST_F(E2eModel, ShowReadsTheFileWithoutDaemonOrLock)
 TEST_F(E2eModel, AFailedSaveIsAnsweredWithTheFileAndTheNextCommitSavesAgain)
 {
     serve();
-    // A folder where the temporary file would go makes the save fail.
-    ASSERT_EQ(mkdir((model + ".tmp").c_str(), 0755), 0);
+    // A folder where the model was makes the save fail; the file itself waits aside.
+    const std::string aside = dir.file("aside");
+    ASSERT_EQ(rename(model.c_str(), aside.c_str()), 0);
+    ASSERT_EQ(mkdir(model.c_str(), 0755), 0);
     RunResult failed = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=kept in memory"});
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.out.find("servd-host: modify: result 0"), std::string::npos) << failed.out;
-    EXPECT_NE(failed.err.find("cannot save the model file " + model), std::string::npos) << failed.err;
+    EXPECT_NE(
+        failed.err.find("cannot save the model file " + model + ": " + model + " is a folder, not a regular file"),
+        std::string::npos)
+        << failed.err;
+    ASSERT_EQ(rmdir(model.c_str()), 0);
+    ASSERT_EQ(rename(aside.c_str(), model.c_str()), 0);
     EXPECT_EQ(readFile(model), kModel);
     // The daemon goes on from memory, which holds the commit.
     RunResult shown = host(model, {"get", "Device.DynamicDNS.Client.1."});
     EXPECT_EQ(shown.status, 0) << shown.err;
     EXPECT_NE(shown.out.find("Device.DynamicDNS.Client.1.Alias=kept in memory\n"), std::string::npos) << shown.out;
 
-    ASSERT_EQ(rmdir((model + ".tmp").c_str()), 0);
     RunResult next = host(model, {"set", "Device.DynamicDNS.Client.10.Alias=saved"});
     EXPECT_EQ(next.status, 0) << next.err;
     std::string text = readFile(model);
     EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Alias=kept in memory\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Device.DynamicDNS.Client.10.Alias=saved\n"), std::string::npos) << text;
-    EXPECT_FALSE(fileExists(model + ".tmp"));
+    for (const std::string &name : listDir(dir.path())) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(name.find(".tmp"), std::string::npos);
+    }
 }
 
 TEST_F(E2eModel, VersionAndUsageNeedNoDaemon)

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The model's folder and what the daemon keeps beside the model (lock, socket, pid file, temporary
+// files), all reached through a descriptor of the folder opened before the sandbox changes what
+// paths show: they stay the caller's real files.
+#ifndef VOZIRORUZ_SERVD_MODEL_FOLDER_H
+#define VOZIRORUZ_SERVD_MODEL_FOLDER_H
+
+#include <string>
+
+namespace servd {
+
+// The model path a command works with: an absolute path as given, or, when that is a symbolic
+// link, the file it leads to, resolved once here. False with the reason for a link that leads to
+// nothing.
+bool resolveModelPath(const std::string &given, std::string &resolved, std::string &error);
+
+class ModelFolder {
+public:
+    ModelFolder() = default;
+    ~ModelFolder();
+    ModelFolder(const ModelFolder &) = delete;
+    ModelFolder &operator=(const ModelFolder &) = delete;
+
+    // modelPath absolute; false with the reason when its folder cannot be opened.
+    bool open(const std::string &modelPath, std::string &error);
+    int fd() const { return fd_; }
+    const std::string &modelPath() const { return model_; }
+    // The file name of the model with suffix, in the folder ("model" + ".pid").
+    std::string name(const char *suffix = "") const { return base_ + suffix; }
+    // The same as a path, for messages.
+    std::string path(const char *suffix = "") const { return model_ + suffix; }
+
+private:
+    int fd_ = -1;
+    std::string model_;
+    std::string base_;
+};
+
+// "<model>.lock", held exclusively for the lifetime of the object once taken. The descriptor is
+// close-on-exec, so no program the library starts holds it.
+class ModelLock {
+public:
+    ModelLock() = default;
+    ~ModelLock();
+    ModelLock(const ModelLock &) = delete;
+    ModelLock &operator=(const ModelLock &) = delete;
+
+    // Without waiting: false with the reason when another process holds it or it cannot be made.
+    bool take(const ModelFolder &folder, std::string &error);
+    bool held() const { return fd_ >= 0; }
+    // Closes this process's descriptor (the lock stays with the copies a child inherited).
+    void drop();
+
+private:
+    int fd_ = -1;
+};
+
+// What kind of file a mode is, for messages: "a folder", "a FIFO", "a character device"...
+std::string fileKind(unsigned mode);
+
+} // namespace servd
+
+#endif
