@@ -36,6 +36,10 @@ struct Object {
 
 // A value in the model file's escaped form (\\ \n \r \t \xHH), one line whatever it holds.
 std::string escapeValue(const std::string &value);
+// Text from a file or a command line as messages show it: every control byte as \xHH and a
+// backslash doubled, so that no control byte reaches the terminal; quoted() adds double quotes.
+std::string shownBytes(const std::string &text);
+std::string quoted(const std::string &text);
 
 // Schema lookups. 0 means: not part of the model.
 uint16_t objectIdOf(const std::string &path);

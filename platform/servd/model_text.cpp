@@ -2,7 +2,8 @@
 // The model file's text form: one "path.Name=value" line per parameter, objects in natural order and
 // parameters in id order; an object without parameters stands as its path alone. Values are
 // escaped (\\ \n \r \t \xHH) so that every byte round-trips; "=" and quotes need no escape since a
-// line splits at its first "=".
+// line splits at its first "=". A file holds no raw control byte, so a CRLF file or a stray byte
+// is refused with its line rather than read into a value.
 #include <stdio.h>
 
 #include "model_store.h"
@@ -10,6 +11,11 @@
 
 namespace servd {
 namespace {
+
+bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
 
 void escapeInto(std::string &out, const std::string &value)
 {
@@ -30,7 +36,7 @@ void escapeInto(std::string &out, const std::string &value)
             out += "\\t";
             break;
         default:
-            if (u < 0x20 || u == 0x7f) {
+            if (isControl(u)) {
                 out += "\\x";
                 out += kHex[u >> 4];
                 out += kHex[u & 15];
@@ -96,31 +102,47 @@ std::string lineError(size_t line, const std::string &message)
     return "line " + std::to_string(line) + ": " + message;
 }
 
+// What no line of a model file holds, comments included: "" when the line has none of it.
+std::string rawProblem(const std::string &line)
+{
+    if (!line.empty() && line.back() == '\r')
+        return "CR before the line end (the file has CRLF line ends; a model file ends its lines in LF only)";
+    for (size_t i = 0; i < line.size(); ++i)
+        if (isControl(static_cast<unsigned char>(line[i])))
+            return "a raw control byte " + shownBytes(line.substr(i, 1)) + " at column " + std::to_string(i + 1) +
+                   " (a value holds one escaped: \\t, \\xHH)";
+    return "";
+}
+
 // One line into the store; "" on success, else what is wrong with it.
 std::string parseLine(const std::string &line, ModelStore &store, std::set<std::string> &seen)
 {
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
         if (line.back() != '.' || paths::canonical(line) != line || !objectIdOf(line))
-            return "expected path.Name=value or an object path, got \"" + line + "\"";
+            return "expected path.Name=value or an object path, got " + quoted(line);
         store.addObject(line);
         return "";
     }
     std::string key = line.substr(0, eq);
     size_t dot = key.rfind('.');
     if (dot == std::string::npos || dot + 1 == key.size())
-        return "\"" + key + "\" names no parameter";
+        return quoted(key) + " names no parameter";
     std::string path = key.substr(0, dot + 1), name = key.substr(dot + 1);
     uint16_t oid = paths::canonical(path) == path ? objectIdOf(path) : 0;
     if (!oid)
-        return "\"" + path + "\" is no object of the model";
+        return quoted(path) + " is no object of the model";
     if (!paramIdOf(oid, name))
-        return "\"" + name + "\" is no parameter of " + path;
+        return quoted(name) + " is no parameter of " + path;
     if (!seen.insert(key).second)
-        return "\"" + key + "\" is given twice";
+        return quoted(key) + " is given twice";
     std::string value;
     if (!unescape(line.substr(eq + 1), value))
         return "bad escape in the value of " + key;
+    // The daemon's value fields hold 1023 bytes: a longer value would reach the library cut.
+    if (value.size() >= PARAM_VALUE_LEN)
+        return "the value of " + key + " is " + std::to_string(value.size()) + " bytes, longer than " +
+               std::to_string(PARAM_VALUE_LEN - 1);
     store.set(path, name, value);
     return "";
 }
@@ -132,6 +154,30 @@ std::string escapeValue(const std::string &value)
     std::string out;
     escapeInto(out, value);
     return out;
+}
+
+std::string shownBytes(const std::string &text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (char c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (isControl(u)) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string quoted(const std::string &text)
+{
+    return "\"" + shownBytes(text) + "\"";
 }
 
 std::string ModelStore::serialize() const
@@ -161,10 +207,12 @@ bool ModelStore::parse(const std::string &text, ModelStore &out, std::string &er
         std::string line = text.substr(start, end - start);
         start = end + 1;
         ++lineNo;
+        std::string problem = rawProblem(line);
         // Blank lines and comments are for hand-written models; a save drops them.
-        if (line.empty() || line[0] == '#')
+        if (problem.empty() && (line.empty() || line[0] == '#'))
             continue;
-        std::string problem = parseLine(line, store, seen);
+        if (problem.empty())
+            problem = parseLine(line, store, seen);
         if (!problem.empty()) {
             error = lineError(lineNo, problem);
             return false;

@@ -14,18 +14,18 @@ bool parseParamPath(const std::string &text, ParamPath &out, std::string &error)
 {
     size_t dot = text.rfind('.');
     if (dot == std::string::npos || dot + 1 == text.size()) {
-        error = "\"" + text + "\" names no parameter (expected OBJECT.Name)";
+        error = quoted(text) + " names no parameter (expected OBJECT.Name)";
         return false;
     }
     std::string object = text.substr(0, dot + 1), name = text.substr(dot + 1);
     uint16_t oid = paths::canonical(object) == object ? objectIdOf(object) : 0;
     if (!oid) {
-        error = "\"" + object + "\" is no object of the model";
+        error = quoted(object) + " is no object of the model";
         return false;
     }
     int16_t id = paramIdOf(oid, name);
     if (!id) {
-        error = "\"" + name + "\" is no parameter of " + object;
+        error = quoted(name) + " is no parameter of " + object;
         return false;
     }
     out = ParamPath{object, name, oid, id};
@@ -37,7 +37,7 @@ bool parseObjectPath(const std::string &text, std::string &out, uint16_t &oid, s
     std::string p = paths::canonical(text);
     oid = objectIdOf(p);
     if (!oid) {
-        error = "\"" + text + "\" is no object of the model";
+        error = quoted(text) + " is no object of the model";
         return false;
     }
     out = p;
@@ -54,6 +54,16 @@ bool splitAssignment(const std::string &text, std::string &name, std::string &va
     return true;
 }
 
+std::string maskedAssignment(const std::string &word)
+{
+    std::string name, value;
+    if (!splitAssignment(word, name, value))
+        return word;
+    size_t dot = name.rfind('.');
+    bool password = name.compare(dot == std::string::npos ? 0 : dot + 1, std::string::npos, "Password") == 0;
+    return password && !value.empty() ? name + "=********" : word;
+}
+
 std::vector<std::string> errorLines(ObjList *errors)
 {
     std::vector<std::string> lines;
@@ -64,7 +74,7 @@ std::vector<std::string> errorLines(ObjList *errors)
         for (ParamList &p : framework::params(&obj)) {
             std::string name(p.paramName, strnlen(p.paramName, sizeof p.paramName));
             std::string message(p.paramValue, strnlen(p.paramValue, sizeof p.paramValue));
-            lines.push_back(path + name + ": " + escapeValue(message) + " (" + std::to_string(p.paramId) + ")");
+            lines.push_back(path + name + ": " + shownBytes(message) + " (" + std::to_string(p.paramId) + ")");
         }
         if (framework::params(&obj).empty())
             lines.push_back(path + ": refused");

@@ -29,6 +29,9 @@ bool parseObjectPath(const std::string &text, std::string &out, uint16_t &oid, s
 
 // "NAME=VALUE" split at the first "="; false when there is none or NAME is empty.
 bool splitAssignment(const std::string &text, std::string &name, std::string &value);
+// A word as it may be echoed: the value of an assignment to a parameter named Password (alone or
+// as the last segment of a path) masked, any other word as it is.
+std::string maskedAssignment(const std::string &word);
 
 // One line per parameter of an error list: "path.name: message (code)".
 std::vector<std::string> errorLines(ObjList *errors);
