@@ -171,7 +171,7 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
 int runCommand(const HostOptions &options, const Args &args)
 {
     if (args.size() != 1)
-        return fail("run takes one scenario file", kExitUsage);
+        return fail("run takes one scenario file (- for standard input)", kExitUsage);
     std::string text;
     if (!readScenario(args[0], text))
         return kExitFailed;

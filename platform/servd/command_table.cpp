@@ -29,20 +29,30 @@ const Command kCommands[] = {
      "else the errors are printed and the model is unchanged",
      &Host::set, nullptr},
     {"delete", "OBJECT...", "modify deleting the objects and everything below them", &Host::remove, nullptr},
-    {"get", "PATH...", "get operation for objects or parameters", &Host::get, nullptr},
+    {"get", "PATH...",
+     "get operation; the library answers an object path\n"
+     "(Device.DynamicDNS.Client.1.), whose parameters are then\n"
+     "printed, and Device.IP.Interface.{i}.Name; it refuses\n"
+     "every parameter of its own objects (result -201)",
+     &Host::get, nullptr},
     {"notify", "wan-up|wan-down|wan-del|status NAME=VALUE...",
-     "notification (wan-*: conn_ifname=, ipaddr=;\n"
-     "status: obj_name=, Status=, LastError=, Pid=)",
+     "notification; the library reads wan-up, wan-down:\n"
+     "conn_ifname=, ipaddr=; wan-del: conn_ifname=; status:\n"
+     "obj_name=, Status=, LastError=, Pid= (other names are\n"
+     "sent too, with a warning)",
      &Host::notify, nullptr},
     {"uninit", "", "uninit operation", &Host::uninit, nullptr},
-    {"loglevel", "N", "the daemon's log setting becomes N; log-level operation", &Host::loglevel, nullptr},
-    {"wait", "OBJECT.Name=VALUE [SECONDS]", "until the model shows the value (default 10 s)", &Host::wait, nullptr},
+    {"loglevel", "N", "the daemon's log setting becomes N (as --log); log-level\noperation", &Host::loglevel, nullptr},
+    {"wait", "OBJECT.Name=VALUE [SECONDS]", "until the model shows the value (default 10 s); never for\na Password",
+     &Host::wait, nullptr},
     {"shutdown", "", "uninit, save and end the daemon", &Host::shutdown, nullptr},
     {"show", "[PATH]", "the model file as a tree (passwords masked); needs no daemon", nullptr, showCommand},
-    {"run", "FILE",
-     "a scenario: one command a line, '#' comments, shell-like\n"
-     "quoting; stops at the first failing line. Uses the running\n"
-     "daemon, or serves the scenario with one of its own",
+    {"run", "FILE|-",
+     "a scenario (- reads standard input): one command a line,\n"
+     "'#' comments, shell-like quoting; each is echoed with\n"
+     "passwords masked; stops at the first failing line. Uses\n"
+     "the running daemon, or serves the scenario with one of its\n"
+     "own",
      nullptr, runCommand},
 };
 
@@ -53,13 +63,21 @@ const char kHead[] = "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
                      "after every commit; the other commands go to the daemon of their model.\n"
                      "\n"
                      "Options:\n"
-                     "  --model FILE          model file (default " SERVD_HOST_DEFAULT_MODEL ")\n"
+                     "  --model FILE          model file (default " SERVD_HOST_DEFAULT_MODEL ",\n"
+                     "                        the one examples/run plays); a symbolic link stands for its\n"
+                     "                        target, which must be a regular file\n"
                      "  --version             the version\n"
-                     "  --help                this text\n"
+                     "  -h, --help            this text\n"
+                     "An option's value follows it (--model FILE) or is joined by = (--model=FILE).\n"
                      "Options of serve (and of run when it serves the scenario itself):\n"
                      "  --lib FILE            service library (default " SERVD_HOST_DEFAULT_LIB ")\n"
-                     "  --log N               log setting the daemon gives the library: level*10+type, e.g. 72\n"
-                     "                        (level 7, console); 0 (default) keeps the library's own\n"
+                     "  --log N               the log setting the daemon gives the library, two digits: the\n"
+                     "                        level (0-7, the system log's scale: 3 errors, 6 info, 7 debug),\n"
+                     "                        then the sinks (1 system log, 2 console: the daemon's output,\n"
+                     "                        3 both); e.g. 72: level 7 on the console. 0 (default) keeps\n"
+                     "                        the library's own (level 5, system log). Whatever it says, a\n"
+                     "                        refused request prints the library's ERROR and CRITICAL lines\n"
+                     "                        of that call\n"
                      "  --create              start from an empty model when the model file does not exist\n"
                      "                        (made mode 0600); without it serve refuses a missing file\n"
                      "  --no-init             do not call init after loading the library\n"

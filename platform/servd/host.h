@@ -32,6 +32,10 @@ using Args = std::vector<std::string>;
 // Adds "servd-host: message" to the reply's errors.
 void complain(Reply &reply, const std::string &message);
 
+// A log setting as --log and loglevel take it: the level digit (0 to 7), then the sinks digit (1
+// system log, 2 console, 3 both); 0 alone keeps the library's own. False with why it is none.
+bool parseLogSetting(const std::string &text, uint32_t &setting, std::string &why);
+
 // Seconds of the monotonic clock, the time base of parked waits.
 double monotonicNow();
 

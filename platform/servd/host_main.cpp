@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// servd-host's command line: the options, then the command as the command table dispatches it.
+// servd-host's command line: the options (getopt_long), then the command as the command table
+// dispatches it.
+#include <getopt.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +32,36 @@ std::string absolute(const std::string &path)
     return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
 }
 
+enum Option {
+    kHelp = 'h',
+    kVersion = 256,
+    kModel,
+    kLib,
+    kLog,
+    kCreate,
+    kNoInit,
+    kStandInClients
+};
+
+const struct option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"model", required_argument, nullptr, kModel},
+    {"lib", required_argument, nullptr, kLib},
+    {"log", required_argument, nullptr, kLog},
+    {"create", no_argument, nullptr, kCreate},
+    {"no-init", no_argument, nullptr, kNoInit},
+    {"stand-in-clients", no_argument, nullptr, kStandInClients},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as the user wrote it, for messages: "--log" of "--log=7x".
+std::string written(const char *arg)
+{
+    std::string text = arg ? arg : "";
+    return text.substr(0, text.find('='));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -38,53 +70,55 @@ int main(int argc, char **argv)
     options.model = SERVD_HOST_DEFAULT_MODEL;
     options.lib = SERVD_HOST_DEFAULT_LIB;
     options.argv.assign(argv, argv + argc);
-    int i = 1;
-    for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
-        std::string opt = argv[i];
-        auto value = [&](std::string &into) {
-            if (i + 1 >= argc || !*argv[i + 1])
-                return false;
-            into = argv[++i];
-            return true;
-        };
-        if (opt == "--help") {
+    // "+": the options end at the command, whose arguments are its own; ":": a missing value is
+    // reported here, not by getopt.
+    opterr = 0;
+    for (;;) {
+        int at = optind;
+        int opt = getopt_long(argc, argv, "+:h", kOptions, nullptr);
+        if (opt == -1)
+            break;
+        const std::string name = written(argv[at]);
+        const std::string value = optarg ? optarg : "";
+        if ((opt == kModel || opt == kLib || opt == kLog) && value.empty())
+            return usageError(name + " needs a value");
+        switch (opt) {
+        case kHelp:
             fputs(usageText().c_str(), stdout);
             return kExitOk;
-        } else if (opt == "--version") {
+        case kVersion:
             printf("servd-host %s\n", VOZIRORUZ_VERSION);
             return kExitOk;
-        } else if (opt == "--model") {
-            if (!value(options.model))
-                return usageError(opt + " needs a value");
-        } else if (opt == "--lib") {
-            if (!value(options.lib))
-                return usageError(opt + " needs a value");
-            options.lib = absolute(options.lib);
-            options.daemonOptions.insert(options.daemonOptions.end(), {opt, options.lib});
-        } else if (opt == "--log") {
-            std::string text;
-            if (!value(text))
-                return usageError(opt + " needs a value");
-            char *end = nullptr;
-            unsigned long n = strtoul(text.c_str(), &end, 10);
-            if (*end != '\0' || text[0] == '-' || n > 0xffffffffUL)
-                return usageError("--log takes a number: level * 10 + type, e.g. 72");
-            options.logSetting = static_cast<uint32_t>(n);
-            options.daemonOptions.insert(options.daemonOptions.end(), {opt, text});
-        } else if (opt == "--stand-in-clients") {
-            options.standInClients = true;
-            options.daemonOptions.push_back(opt);
-        } else if (opt == "--create") {
-            options.create = true;
-            options.daemonOptions.push_back(opt);
-        } else if (opt == "--no-init") {
-            options.init = false;
-            options.daemonOptions.push_back(opt);
-        } else if (opt == "--") {
-            ++i;
+        case kModel:
+            options.model = value;
             break;
-        } else {
-            return usageError("unknown option " + opt + " (see --help)");
+        case kLib:
+            options.lib = absolute(value);
+            options.daemonOptions.insert(options.daemonOptions.end(), {"--lib", options.lib});
+            break;
+        case kLog: {
+            std::string why;
+            if (!parseLogSetting(value, options.logSetting, why))
+                return usageError("--log " + why);
+            options.daemonOptions.insert(options.daemonOptions.end(), {"--log", value});
+            break;
+        }
+        case kCreate:
+            options.create = true;
+            options.daemonOptions.push_back("--create");
+            break;
+        case kNoInit:
+            options.init = false;
+            options.daemonOptions.push_back("--no-init");
+            break;
+        case kStandInClients:
+            options.standInClients = true;
+            options.daemonOptions.push_back("--stand-in-clients");
+            break;
+        case ':':
+            return usageError(name + " needs a value");
+        default:
+            return usageError("unknown option " + shownBytes(name) + " (see --help)");
         }
     }
     std::string error;
@@ -93,12 +127,12 @@ int main(int argc, char **argv)
         return kExitFailed;
     }
     options.lib = absolute(options.lib);
-    if (i >= argc)
+    if (optind >= argc)
         return usageError("no command given (see --help)");
-    const Command *command = findCommand(argv[i]);
+    const Command *command = findCommand(argv[optind]);
     if (!command)
-        return usageError(std::string("unknown command \"") + argv[i] + "\" (see --help)");
-    std::vector<std::string> words(argv + i, argv + argc);
+        return usageError("unknown command " + quoted(argv[optind]) + " (see --help)");
+    std::vector<std::string> words(argv + optind, argv + argc);
     if (command->here)
         return command->here(options, Args(words.begin() + 1, words.end()));
     return forwardCommand(options, words);

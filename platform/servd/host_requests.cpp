@@ -24,14 +24,23 @@ void printResult(Reply &reply, const std::string &op, int32_t result)
 struct NotifyKind {
     const char *word;
     uint32_t id;
+    std::vector<std::string> reads; // the names the library reads in this notification's list
 };
 
 const NotifyKind kNotifyKinds[] = {
-    {"wan-up", NOTIFY_WAN_UP},
-    {"wan-down", NOTIFY_WAN_DOWN},
-    {"wan-del", NOTIFY_WAN_DEL},
-    {"status", NOTIFY_STATUS_UPDATE},
+    {"wan-up", NOTIFY_WAN_UP, {"conn_ifname", "ipaddr"}},
+    {"wan-down", NOTIFY_WAN_DOWN, {"conn_ifname", "ipaddr"}},
+    {"wan-del", NOTIFY_WAN_DEL, {"conn_ifname"}},
+    {"status", NOTIFY_STATUS_UPDATE, {"obj_name", "Status", "LastError", "Pid"}},
 };
+
+std::string listed(const std::vector<std::string> &names)
+{
+    std::string out;
+    for (const std::string &name : names)
+        out += (out.empty() ? "" : ", ") + name;
+    return out;
+}
 
 // Objects of one modify in the order the command names them.
 struct PlannedObject {
@@ -41,17 +50,30 @@ struct PlannedObject {
     std::vector<std::string> values;
 };
 
-bool parseSetting(const std::string &text, uint32_t &setting)
+} // namespace
+
+bool parseLogSetting(const std::string &text, uint32_t &setting, std::string &why)
 {
-    char *end = nullptr;
-    unsigned long n = strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || text[0] == '-' || n > 0xffffffffUL)
+    const char kForm[] = "takes two digits, the level (0 to 7) and the sinks (1 system log, 2 console, 3 both), "
+                         "e.g. 72; or 0 for the library's own";
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+        why = std::string(kForm) + ", not " + quoted(text);
         return false;
-    setting = static_cast<uint32_t>(n);
+    }
+    unsigned n = static_cast<unsigned>(atoi(text.c_str()));
+    if (n != 0 && (n % 10 < 1 || n % 10 > 3)) {
+        why = "takes 1, 2 or 3 as its second digit (1 system log, 2 console, 3 both): " + std::to_string(n % 10) +
+              " in " + text + " selects no sink";
+        return false;
+    }
+    if (n / 10 > 7) {
+        why = "takes a level of 0 to 7 (the system log's scale: 3 errors, 6 info, 7 debug), not " +
+              std::to_string(n / 10);
+        return false;
+    }
+    setting = n;
     return true;
 }
-
-} // namespace
 
 void complain(Reply &reply, const std::string &message)
 {
@@ -69,7 +91,7 @@ bool Host::execute(const std::vector<std::string> &words, Reply &reply, uint64_t
     const Command *command = findCommand(words[0]);
     if (!command || !command->served) {
         complain(reply, command ? words[0] + " is no command of the daemon"
-                                : "unknown command \"" + words[0] + "\" (see --help)");
+                                : "unknown command " + quoted(words[0]) + " (see --help)");
         reply.code = kExitUsage;
         return true;
     }
@@ -152,8 +174,9 @@ int Host::shutdown(const Args &args, Reply &reply)
 int Host::loglevel(const Args &args, Reply &reply)
 {
     uint32_t setting = 0;
-    if (args.size() != 1 || !parseSetting(args[0], setting)) {
-        complain(reply, "loglevel takes one setting: level * 10 + type, e.g. 72");
+    std::string why;
+    if (args.size() != 1 || !parseLogSetting(args[0], setting, why)) {
+        complain(reply, args.size() != 1 ? "loglevel takes one setting, e.g. 72" : "loglevel " + why);
         return kExitUsage;
     }
     // The daemon's setting changes for good; the operation tells the library to read it.
@@ -175,7 +198,7 @@ int Host::set(const Args &args, Reply &reply)
         std::string key, value, error;
         ParamPath param;
         if (!splitAssignment(arg, key, value)) {
-            complain(reply, "set: \"" + arg + "\" is no OBJECT.Name=VALUE");
+            complain(reply, "set: " + quoted(arg) + " is no OBJECT.Name=VALUE");
             return kExitUsage;
         }
         if (!parseParamPath(key, param, error)) {
@@ -316,9 +339,13 @@ int Host::notify(const Args &args, Reply &reply)
     for (size_t i = 1; i < args.size(); ++i) {
         std::string name, value;
         if (!splitAssignment(args[i], name, value)) {
-            complain(reply, "notify: \"" + args[i] + "\" is no NAME=VALUE");
+            complain(reply, "notify: " + quoted(args[i]) + " is no NAME=VALUE");
             return kExitUsage;
         }
+        // Sent as given, as the gateway's daemon would; a typo is pointed out.
+        if (std::find(kind->reads.begin(), kind->reads.end(), name) == kind->reads.end())
+            complain(reply, "notify: the library reads no " + quoted(name) + " in " + kind->word + " (it reads " +
+                                listed(kind->reads) + "); sent anyway");
         data.add(name, value);
     }
     CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_NOTIFY, nullptr, kind->id, data.head());

@@ -103,13 +103,18 @@ int Host::wait(const Args &args, Reply &reply)
         complain(reply, "wait: " + error);
         return kExitFailed;
     }
+    // Its answer would tell whether a guess is the password.
+    if (wait.param.name == "Password") {
+        complain(reply, "wait: " + wait.key + " is a password, which wait does not compare");
+        return kExitUsage;
+    }
     double seconds = 10;
     wait.seconds = "10";
     if (args.size() == 2) {
         char *end = nullptr;
         seconds = strtod(args[1].c_str(), &end);
         if (args[1].empty() || *end != '\0' || !(seconds >= 0)) {
-            complain(reply, "wait: \"" + args[1] + "\" is no number of seconds");
+            complain(reply, "wait: " + quoted(args[1]) + " is no number of seconds");
             return kExitUsage;
         }
         wait.seconds = args[1];

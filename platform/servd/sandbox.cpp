@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "scenario.h"
+
 namespace servd {
 namespace {
 
@@ -87,21 +89,6 @@ std::string readText(const char *path)
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
-}
-
-// Each argument as one word a shell reads back as it is.
-std::string commandLine(const std::vector<std::string> &argv)
-{
-    std::string line;
-    for (const std::string &arg : argv) {
-        bool plain = !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                           "0123456789-_./=:@+,") == std::string::npos;
-        std::string word = "'";
-        for (char c : arg)
-            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += (line.empty() ? "" : " ") + (plain ? arg : word + "'");
-    }
-    return line;
 }
 
 // Why an unprivileged process gets no user namespace here, as far as the system tells.
@@ -200,7 +187,7 @@ pid_t Sandbox::enter(const std::vector<std::string> &argv, std::string &error)
         error = "serve needs a PID and a mount namespace of its own and cannot have them here: " + why;
         error += uid == 0 ? "; run it as root where namespaces are allowed (on the machine itself or in a "
                             "privileged container)"
-                          : "; run it as root instead: sudo " + commandLine(argv);
+                          : "; run it as root instead: sudo " + joinWords(argv);
         close(pipeFds[0]);
         close(pipeFds[1]);
         return -1;

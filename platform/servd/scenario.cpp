@@ -7,7 +7,11 @@
 #include <string.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include "model_store.h"
+#include "requests.h"
 
 namespace servd {
 namespace {
@@ -68,15 +72,38 @@ bool splitWords(const std::string &line, std::vector<std::string> &words, std::s
     return true;
 }
 
+std::string joinWords(const std::vector<std::string> &words)
+{
+    std::string line;
+    for (const std::string &word : words) {
+        bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                             "0123456789-_./=:@+,") == std::string::npos;
+        std::string quotedWord = "'";
+        for (char c : word)
+            quotedWord += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += (line.empty() ? "" : " ") + (plain ? word : quotedWord + "'");
+    }
+    return line;
+}
+
+std::string scenarioName(const std::string &file)
+{
+    return file == "-" ? "(standard input)" : file;
+}
+
 bool readScenario(const std::string &file, std::string &text)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        complain("cannot read the scenario " + file + ": " + strerror(errno));
-        return false;
-    }
     std::ostringstream all;
-    all << in.rdbuf();
+    if (file == "-") {
+        all << std::cin.rdbuf();
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            complain("cannot read the scenario " + file + ": " + strerror(errno));
+            return false;
+        }
+        all << in.rdbuf();
+    }
     text = all.str();
     return true;
 }
@@ -93,14 +120,17 @@ int playScenario(const std::string &file, const std::string &text,
         std::vector<std::string> words;
         std::string error;
         if (!splitWords(line, words, error)) {
-            complain(file + ":" + std::to_string(number) + ": " + error);
+            complain(scenarioName(file) + ":" + std::to_string(number) + ": " + error);
             return 2;
         }
-        printf("servd-host> %s\n", line.c_str() + first);
+        std::vector<std::string> shown;
+        for (const std::string &word : words)
+            shown.push_back(maskedAssignment(word));
+        printf("servd-host> %s\n", shownBytes(joinWords(shown)).c_str());
         fflush(stdout);
         int rc = command(words);
         if (rc != 0) {
-            complain(file + ":" + std::to_string(number) + ": stopped, the command failed");
+            complain(scenarioName(file) + ":" + std::to_string(number) + ": stopped, the command failed");
             return rc;
         }
     }

@@ -13,12 +13,19 @@ namespace servd {
 // a backslash outside quotes takes the next character. False with the reason on a broken line.
 bool splitWords(const std::string &line, std::vector<std::string> &words, std::string &error);
 
-// The scenario file's text; false (the reason on stderr) when it cannot be read.
-bool readScenario(const std::string &file, std::string &text);
+// The words as one line that splitWords (and a shell) reads back as the same words: plain words as
+// they are, the others in single quotes.
+std::string joinWords(const std::vector<std::string> &words);
 
-// Plays the text read from file: prints each command line as "servd-host> LINE" and hands its words
-// to command, which returns the exit code. Stops at the first line that fails and returns its code
-// (2 for a line that cannot be split), 0 when every line succeeded.
+// The scenario file's text, "-" standard input; false (the reason on stderr) when it cannot be read.
+bool readScenario(const std::string &file, std::string &text);
+// How messages name the scenario file.
+std::string scenarioName(const std::string &file);
+
+// Plays the text read from file: prints each command as "servd-host> WORDS" (the value of a
+// Password masked, control bytes as \xHH) and hands its words to command, which returns the exit
+// code. Stops at the first line that fails and returns its code (2 for a line that cannot be
+// split), 0 when every line succeeded.
 int playScenario(const std::string &file, const std::string &text,
                  const std::function<int(const std::vector<std::string> &)> &command);
 

@@ -130,7 +130,7 @@ TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
         {{"frob"}, 2, "unknown command \"frob\""},
         {{"--bogus", "show"}, 2, "unknown option --bogus"},
         {{"--log"}, 2, "--log needs a value"},
-        {{"--log", "7x", "init"}, 2, "--log takes a number"},
+        {{"--log", "7x", "init"}, 2, "--log takes two digits"},
         {{"init", "extra"}, 2, "init takes no arguments"},
         {{"set"}, 2, "set needs at least one"},
         {{"set", "Device.DynamicDNS.Client.1.Alias"}, 2, "is no OBJECT.Name=VALUE"},
@@ -143,7 +143,7 @@ TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
         {{"get", "Device.DynamicDNS.Client.9."}, 1, "the model holds no"},
         {{"notify", "wan-sideways"}, 2, "notify takes wan-up"},
         {{"notify", "wan-up", "conn_ifname"}, 2, "is no NAME=VALUE"},
-        {{"loglevel", "-3"}, 2, "loglevel takes one setting"},
+        {{"loglevel", "-3"}, 2, "loglevel takes two digits"},
         {{"show", "Device.DynamicDNS.Client.9."}, 1, "the model holds no"},
         {{"show", "a", "b"}, 2, "show takes at most one path"},
         {{"wait", "Device.DynamicDNS.Client.1.Alias=never", "0.2"}, 1, "is still \"first\" after 0.2 s"},
@@ -377,7 +377,7 @@ TEST_F(E2eModel, VersionAndUsageNeedNoDaemon)
     for (const char *line :
          {"\n  serve ", "\n  init ", "\n  set OBJECT.Name=VALUE... ", "\n  delete OBJECT... ", "\n  get PATH... ",
           "\n  notify wan-up|wan-down|wan-del|status NAME=VALUE...\n", "\n  uninit ", "\n  loglevel N ",
-          "\n  wait OBJECT.Name=VALUE [SECONDS]\n", "\n  shutdown ", "\n  show [PATH] ", "\n  run FILE "}) {
+          "\n  wait OBJECT.Name=VALUE [SECONDS]\n", "\n  shutdown ", "\n  show [PATH] ", "\n  run FILE|- "}) {
         SCOPED_TRACE(line);
         EXPECT_NE(help.out.find(line), std::string::npos) << help.out;
     }
