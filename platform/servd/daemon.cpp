@@ -92,7 +92,7 @@ void CallOutcome::release()
     reported.clear();
 }
 
-CallOutcome callLibrary(const Library &lib, ModelStore &store, uint32_t logSetting, uint32_t ops, ObjList *list,
+CallOutcome callLibrary(const Library &lib, ModelStore &store, const LogView &log, uint32_t ops, ObjList *list,
                         uint32_t notifyId, ParamList *notifyData)
 {
     SlToCall table{};
@@ -107,8 +107,9 @@ CallOutcome callLibrary(const Library &lib, ModelStore &store, uint32_t logSetti
     request.notifyId = notifyId;
     request.notifyData = notifyData;
 
-    CallState state{&store, logSetting, {}};
+    CallState state{&store, settingForLibrary(log), {}};
     gCall = &state;
+    LogCapture capture(log);
     fflush(stdout);
     lib.handler()(&table, &request);
     fflush(stdout);
@@ -118,6 +119,7 @@ CallOutcome callLibrary(const Library &lib, ModelStore &store, uint32_t logSetti
     outcome.result = request.result;
     outcome.list = request.objList;
     outcome.reported = state.reported;
+    outcome.logged = capture.take();
     return outcome;
 }
 

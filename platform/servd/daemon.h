@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library.h"
+#include "library_log.h"
 #include "model_store.h"
 
 namespace servd {
@@ -34,12 +35,14 @@ struct CallOutcome {
     int32_t result = 0;
     ObjList *list = nullptr;         // objList after the call; the host's to free
     std::vector<ObjList *> reported; // lists handed over through reportErrObj
+    std::vector<LoggedLine> logged;  // the library's ERROR and CRITICAL lines of the call
     void release();                  // frees list and the reported lists, each once
 };
 
-// Calls the entry point once. Queries are answered from store; getLogSetting answers logSetting.
-// Takes list (the request's objList) over.
-CallOutcome callLibrary(const Library &lib, ModelStore &store, uint32_t logSetting, uint32_t ops, ObjList *list,
+// Calls the entry point once. Queries are answered from store; getLogSetting answers a setting that
+// lets the library's errors through, and its log lines reach the user as log wants them. Takes
+// list (the request's objList) over.
+CallOutcome callLibrary(const Library &lib, ModelStore &store, const LogView &log, uint32_t ops, ObjList *list,
                         uint32_t notifyId = 0, ParamList *notifyData = nullptr);
 
 } // namespace servd

@@ -42,8 +42,9 @@ double monotonicNow();
 class Host {
 public:
     Host(const Library &library, ModelStore &store, ModelFile &file, uint32_t logSetting)
-        : library_(library), store_(store), file_(file), logSetting_(logSetting)
+        : library_(library), store_(store), file_(file), log_(library.ownLogSetting())
     {
+        setLog(logSetting);
     }
 
     // Runs the command words[0] with its arguments. False when the answer is deferred: a wait that
@@ -91,13 +92,17 @@ private:
     int lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply);
     // Saves after a commit; a failure is answered as an error and the model stays in memory.
     int save(int rc, Reply &reply);
+    void setLog(uint32_t setting);
+    // A refused call's reasons: the library's ERROR and CRITICAL lines of the call.
+    void explain(const CallOutcome &outcome, Reply &reply) const;
     bool holds(const Wait &wait) const;
     Reply timedOut(const Wait &wait) const;
 
     const Library &library_;
     ModelStore &store_;
     ModelFile &file_;
-    uint32_t logSetting_;
+    // What the user asked the library's log to show; a setting of 0 keeps what the library has.
+    LogView log_;
     bool stopping_ = false;
     uint64_t ticket_ = 0; // of the command in progress
     std::vector<Wait> waits_;

@@ -4,6 +4,7 @@
 // write-backs whatever the result. What changed is saved before the answer goes back.
 #include <stdio.h>
 #include <stdlib.h>
+#include <syslog.h>
 
 #include <algorithm>
 
@@ -101,6 +102,21 @@ bool Host::execute(const std::vector<std::string> &words, Reply &reply, uint64_t
     return reply.code != kParked;
 }
 
+void Host::setLog(uint32_t setting)
+{
+    if (setting != 0)
+        log_ = LogView{static_cast<uint16_t>(setting / 10), static_cast<uint16_t>(setting % 10)};
+}
+
+void Host::explain(const CallOutcome &outcome, Reply &reply) const
+{
+    if (outcome.result == 0)
+        return;
+    for (const LoggedLine &line : outcome.logged)
+        complain(reply, std::string("the library logged ") + (line.priority <= LOG_CRIT ? "CRITICAL" : "ERROR") + ": " +
+                            shownBytes(line.text));
+}
+
 int Host::save(int rc, Reply &reply)
 {
     std::string error;
@@ -123,8 +139,9 @@ int Host::commitOutcome(CallOutcome &outcome, const char *op, const std::set<std
 // library handed over and leaves the model as it was.
 int Host::modify(RequestList &request, const char *verb, const std::set<std::string> &mayCreate, Reply &reply)
 {
-    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_MODIFY, request.release());
+    CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_MODIFY, request.release());
     printResult(reply, "modify", outcome.result);
+    explain(outcome, reply);
     if (outcome.result != 0) {
         ObjList *errors = outcome.reported.empty() ? outcome.list : outcome.reported.front();
         for (const std::string &line : errorLines(errors))
@@ -145,8 +162,9 @@ int Host::lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply
         complain(reply, std::string(op) + " takes no arguments");
         return kExitUsage;
     }
-    CallOutcome outcome = callLibrary(library_, store_, logSetting_, bit, nullptr);
+    CallOutcome outcome = callLibrary(library_, store_, log_, bit, nullptr);
     printResult(reply, op, outcome.result);
+    explain(outcome, reply);
     int rc = save(commitOutcome(outcome, op, {}, reply), reply);
     return outcome.result == 0 || bit == SL_OP_INIT ? rc : kExitFailed;
 }
@@ -180,9 +198,10 @@ int Host::loglevel(const Args &args, Reply &reply)
         return kExitUsage;
     }
     // The daemon's setting changes for good; the operation tells the library to read it.
-    logSetting_ = setting;
-    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_LOGLEVEL, nullptr);
+    setLog(setting);
+    CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_LOGLEVEL, nullptr);
     printResult(reply, "loglevel", outcome.result);
+    explain(outcome, reply);
     outcome.release();
     return outcome.result == 0 ? kExitOk : kExitFailed;
 }
@@ -313,8 +332,9 @@ int Host::get(const Args &args, Reply &reply)
             return kExitFailed;
         }
     }
-    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_GET, request.release());
+    CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_GET, request.release());
     printResult(reply, "get", outcome.result);
+    explain(outcome, reply);
     outcome.release();
     if (outcome.result != 0) {
         complain(reply, "get refused by the library (result " + std::to_string(outcome.result) + ")");
@@ -348,9 +368,10 @@ int Host::notify(const Args &args, Reply &reply)
                                 listed(kind->reads) + "); sent anyway");
         data.add(name, value);
     }
-    CallOutcome outcome = callLibrary(library_, store_, logSetting_, SL_OP_NOTIFY, nullptr, kind->id, data.head());
+    CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_NOTIFY, nullptr, kind->id, data.head());
     std::string op = std::string("notify ") + kind->word;
     printResult(reply, op, outcome.result);
+    explain(outcome, reply);
     int rc = save(commitOutcome(outcome, op.c_str(), {}, reply), reply);
     return outcome.result == 0 ? rc : kExitFailed;
 }

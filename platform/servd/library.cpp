@@ -86,6 +86,10 @@ bool Library::load(const std::string &path, std::string &error)
     path_ = path;
     for (uint32_t i = 0; i < id->supportedCount; ++i)
         supported_.push_back(id->supported[i]);
+    const auto *level = static_cast<const uint16_t *>(dlsym(handle, "unvoziroruzLogLevel"));
+    const auto *type = static_cast<const uint16_t *>(dlsym(handle, "unvoziroruzLogType"));
+    if (level && type)
+        ownLog_ = LogView{*level, *type};
     return true;
 }
 

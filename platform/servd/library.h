@@ -9,6 +9,7 @@
 #include "framework/sl_callbacks.h"
 #include "framework/sl_data.h"
 #include "framework/sl_id.h"
+#include "library_log.h"
 
 namespace servd {
 
@@ -27,6 +28,9 @@ public:
     SlHandler handler() const { return handler_; }
     const SlId &id() const { return *id_; }
     const std::string &path() const { return path_; }
+    // The log setting the library starts with (its exported level and type), or level 5 to the
+    // system log when it exports none.
+    LogView ownLogSetting() const { return ownLog_; }
     // The object paths of the supported table.
     const std::vector<std::string> &supported() const { return supported_; }
     // Whether the library serves the object at path ("Device.DynamicDNS.Client.3." is served
@@ -39,6 +43,7 @@ private:
     const SlId *id_ = nullptr;
     std::string path_;
     std::vector<std::string> supported_;
+    LogView ownLog_{5, 1};
 };
 
 } // namespace servd
