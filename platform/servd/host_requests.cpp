@@ -119,6 +119,8 @@ void Host::explain(const CallOutcome &outcome, Reply &reply) const
 
 int Host::save(int rc, Reply &reply)
 {
+    // Instances come and go with commits; their counts follow them here, as the daemon keeps them.
+    store_.countEntries();
     std::string error;
     if (file_.save(store_, error))
         return rc;

@@ -79,6 +79,29 @@ bool ModelStore::removeObject(const std::string &path)
     return true;
 }
 
+void ModelStore::countEntries()
+{
+    auto count = [this](const std::string &table) {
+        return std::to_string(std::count_if(objects_.begin(), objects_.end(),
+                                            [&table](const Object &o) { return paths::isInstanceOf(o.path, table); }));
+    };
+    auto keep = [this](const std::string &path, const std::string &name, const std::string &value) {
+        if (!has(path, name) || this->value(path, name) != value)
+            set(path, name, value);
+    };
+    const std::string top = "Device.DynamicDNS.";
+    if (!find(top))
+        return;
+    keep(top, "ClientNumberOfEntries", count(top + "Client."));
+    keep(top, "ServerNumberOfEntries", count(top + "Server."));
+    std::vector<std::string> clients;
+    for (const Object &obj : objects_)
+        if (paths::isInstanceOf(obj.path, top + "Client."))
+            clients.push_back(obj.path);
+    for (const std::string &client : clients)
+        keep(client, "HostnameNumberOfEntries", count(client + "Hostname."));
+}
+
 const Object *ModelStore::find(const std::string &path) const
 {
     std::string p = paths::canonical(path);

@@ -53,6 +53,10 @@ public:
     bool addObject(const std::string &path);
     // Removes the object and everything below it; false when it is not there.
     bool removeObject(const std::string &path);
+    // Sets ClientNumberOfEntries and ServerNumberOfEntries of "Device.DynamicDNS." and the
+    // HostnameNumberOfEntries of each Client to the instances there are (of the objects the store
+    // holds; none is made for it).
+    void countEntries();
 
     const Object *find(const std::string &path) const;
     bool has(const std::string &path, const std::string &name) const;

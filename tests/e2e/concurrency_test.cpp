@@ -49,8 +49,14 @@ TEST(E2eConcurrency, FiftyConcurrentSetsFromSeparateProcessesEachLeaveTheirValue
         EXPECT_NE(text.find("Device.DynamicDNS.Client." + s + ".Status=Disabled\n"), std::string::npos);
     }
     EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Alias=start\n"), std::string::npos);
-    // And one line for the object Device.DynamicDNS. itself.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3 * n + 2) << text;
+    // The counts kept up with every instance made, from whichever process.
+    EXPECT_NE(text.find("Device.DynamicDNS.ClientNumberOfEntries=" + std::to_string(n) + "\n"), std::string::npos);
+    EXPECT_NE(text.find("Device.DynamicDNS.ServerNumberOfEntries=0\n"), std::string::npos);
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.1.HostnameNumberOfEntries=" + std::to_string(n) + "\n"),
+              std::string::npos);
+    // Each client: Username, Status, HostnameNumberOfEntries; each hostname its Name; and the
+    // alias and the two counts of Device.DynamicDNS.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4 * n + 3) << text;
     // Every save went through a rename: no temporary file is left behind.
     for (const std::string &name : listDir(dir.path())) {
         SCOPED_TRACE(name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "framework/list_walk.h"
 #include "framework/sl_callbacks.h"
@@ -313,6 +314,14 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
         {"Device.IP.Interface.1.Name=a\nDevice.IP.Interface.1.Name=b\n", "line 2: "},
         {"Device.IP.Interface.1\n", "line 1: "},
         {"Device.IP.Interface.1.Name =a\n", "line 1: "},
+        // What a file never holds raw, comments included, and a value the daemon cannot hold.
+        {"Device.IP.Interface.1.Name=a\r\nDevice.IP.Interface.2.Name=b\r\n", "line 1: CR before the line end"},
+        {"# made on another system\r\n", "line 1: CR before the line end"},
+        {"Device.IP.Interface.1.Name=a\x1b[2Jb\n", "line 1: a raw control byte \\x1b at column 29"},
+        {"Device.IP.Interface.1.Name=a\rb\n", "line 1: a raw control byte \\x0d at column 29"},
+        {"#\ttabbed\n", "line 1: a raw control byte \\x09 at column 2"},
+        {"\nDevice.IP.Interface.1.Name=\x7f\n", "line 2: a raw control byte \\x7f"},
+        {"Device.IP.Interface.\x01.Name=a\n", "line 1: a raw control byte \\x01"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -322,7 +331,100 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
         EXPECT_FALSE(servd::ModelStore::parse(c.text, out, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " -> " << error;
         EXPECT_EQ(out.serialize(), "Device.IP.Interface.5.Name=kept\n") << c.text;
+        // The message shows no control byte as it is.
+        EXPECT_EQ(std::count_if(error.begin(), error.end(), [](char b) { return b >= 0 && b < 0x20; }), 0) << error;
     }
+    // A raw NUL is a control byte like the others.
+    const std::string nul("Device.IP.Interface.1.Name=a\0b\n", 31);
+    servd::ModelStore out;
+    std::string error;
+    EXPECT_FALSE(servd::ModelStore::parse(nul, out, error));
+    EXPECT_EQ(error, "line 1: a raw control byte \\x00 at column 29 (a value holds one escaped: \\t, \\xHH)");
+}
+
+TEST(ModelText, AValueTakesAtMost1023BytesOnceUnescaped)
+{
+    struct Case {
+        const char *name;
+        std::string value; // as written in the file
+        bool taken;
+    } cases[] = {
+        {"1023 plain bytes", std::string(1023, 'p'), true},
+        {"1024 plain bytes", std::string(1024, 'p'), false},
+        {"1023 escaped bytes, 4092 in the file",
+         [] {
+             std::string v;
+             for (int i = 0; i < 1023; ++i)
+                 v += "\\x41";
+             return v;
+         }(),
+         true},
+        {"1024 escaped bytes",
+         [] {
+             std::string v;
+             for (int i = 0; i < 1024; ++i)
+                 v += "\\n";
+             return v;
+         }(),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        servd::ModelStore out;
+        std::string error;
+        bool taken = servd::ModelStore::parse("Device.DynamicDNS.Client.1.Password=" + c.value + "\n", out, error);
+        EXPECT_EQ(taken, c.taken) << error;
+        if (taken)
+            EXPECT_EQ(out.value("Device.DynamicDNS.Client.1.", "Password").size(), 1023u);
+        else
+            EXPECT_EQ(error,
+                      "line 1: the value of Device.DynamicDNS.Client.1.Password is 1024 bytes, longer than 1023");
+    }
+}
+
+TEST(ModelStoreCounts, FollowTheInstancesOfTheirTables)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::string> objects;
+        std::map<std::string, std::string> counts; // "path name" -> value; absent: "<none>"
+    } cases[] = {
+        {"no Dynamic DNS object: nothing is made for the counts",
+         {"Device.IP.Interface.1."},
+         {{"Device.DynamicDNS. ClientNumberOfEntries", "<none>"}}},
+        {"clients, hostnames and servers",
+         {"Device.DynamicDNS.Client.1.Hostname.1.", "Device.DynamicDNS.Client.1.Hostname.7.",
+          "Device.DynamicDNS.Client.3.", "Device.DynamicDNS.Server.2."},
+         {{"Device.DynamicDNS. ClientNumberOfEntries", "2"},
+          {"Device.DynamicDNS. ServerNumberOfEntries", "1"},
+          {"Device.DynamicDNS.Client.1. HostnameNumberOfEntries", "2"},
+          {"Device.DynamicDNS.Client.3. HostnameNumberOfEntries", "0"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        servd::ModelStore m;
+        for (const std::string &path : c.objects)
+            ASSERT_TRUE(m.addObject(path));
+        // A count out of step, as a hand-written file may have it.
+        if (m.find("Device.DynamicDNS."))
+            m.set("Device.DynamicDNS.", "ClientNumberOfEntries", "9");
+        m.countEntries();
+        for (const auto &count : c.counts) {
+            std::string path = count.first.substr(0, count.first.find(' '));
+            std::string name = count.first.substr(count.first.find(' ') + 1);
+            SCOPED_TRACE(count.first);
+            EXPECT_EQ(m.has(path, name) ? m.value(path, name) : "<none>", count.second);
+        }
+    }
+    // A deletion is counted as well.
+    servd::ModelStore m;
+    m.addObject("Device.DynamicDNS.Client.1.Hostname.1.");
+    m.addObject("Device.DynamicDNS.Client.1.Hostname.2.");
+    m.countEntries();
+    ASSERT_EQ(m.value("Device.DynamicDNS.Client.1.", "HostnameNumberOfEntries"), "2");
+    m.removeObject("Device.DynamicDNS.Client.1.Hostname.2.");
+    m.countEntries();
+    EXPECT_EQ(m.value("Device.DynamicDNS.Client.1.", "HostnameNumberOfEntries"), "1");
 }
 
 } // namespace
