@@ -358,28 +358,41 @@ int serveCommand(const HostOptions &options, const Args &args)
         return fail("serve takes no arguments", kExitUsage);
     std::string error;
     ModelFolder folder;
-    ModelLock lock;
-    if (!folder.open(options.model, error) || !lock.take(folder, error))
+    if (!folder.open(options.model, error))
         return fail(error);
-    Library library;
-    if (!library.load(options.lib, error))
+    ModelStore store;
+    ModelFile file(folder);
+    auto takeModel = [&] {
+        if (!file.load(store, error))
+            return false;
+        if (!file.exists() && !options.create) {
+            error = "there is no model file " + options.model +
+                    "; give --create to start from an empty one (servd-host --model " + options.model +
+                    " --create serve)";
+            return false;
+        }
+        // A save gives the new file the old one's owner, which only root can give another user's.
+        if (file.exists() && geteuid() != 0 && file.owner() != geteuid()) {
+            error = options.model + " belongs to user " + std::to_string(file.owner()) + ", and a save as user " +
+                    std::to_string(geteuid()) + " could not keep that owner: serve it as its owner or as root";
+            return false;
+        }
+        return true;
+    };
+    // Looked at before anything is made beside it, so a model refused leaves its folder as it was;
+    // read again once the lock is held, since only then is it the daemon's.
+    ModelLock lock;
+    if (!takeModel() || !lock.take(folder, error))
         return fail(error);
     // Holding the lock, a temporary file of the model can only be what a save cut short left.
     if (int removed = ModelFile::removeLeftovers(folder))
         fprintf(stderr, "servd-host: removed %d temporary file%s a cut-short save left beside %s\n", removed,
                 removed == 1 ? "" : "s", options.model.c_str());
-    ModelStore store;
-    ModelFile file(folder);
-    if (!file.load(store, error))
+    if (!takeModel())
         return fail(error);
-    if (!file.exists() && !options.create)
-        return fail("there is no model file " + options.model +
-                    "; give --create to start from an empty one (servd-host --model " + options.model +
-                    " --create serve)");
-    // A save gives the new file the old one's owner, which only root can give another user's.
-    if (file.exists() && geteuid() != 0 && file.owner() != geteuid())
-        return fail(options.model + " belongs to user " + std::to_string(file.owner()) + ", and a save as user " +
-                    std::to_string(geteuid()) + " could not keep that owner: serve it as its owner or as root");
+    Library library;
+    if (!library.load(options.lib, error))
+        return fail(error);
     prepareEnvironment(options);
     Sandbox sandbox(folder);
     fflush(stdout);
