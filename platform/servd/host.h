@@ -93,6 +93,8 @@ private:
     // Saves after a commit; a failure is answered as an error and the model stays in memory.
     int save(int rc, Reply &reply);
     void setLog(uint32_t setting);
+    // The instances of the model's tables, one path a line: what the counts were last set for.
+    std::string instancePaths() const;
     // A refused call's reasons: the library's ERROR and CRITICAL lines of the call.
     void explain(const CallOutcome &outcome, Reply &reply) const;
     bool holds(const Wait &wait) const;
@@ -103,6 +105,7 @@ private:
     ModelFile &file_;
     // What the user asked the library's log to show; a setting of 0 keeps what the library has.
     LogView log_;
+    std::string counted_ = instancePaths();
     bool stopping_ = false;
     uint64_t ticket_ = 0; // of the command in progress
     std::vector<Wait> waits_;

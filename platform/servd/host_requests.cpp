@@ -102,6 +102,15 @@ bool Host::execute(const std::vector<std::string> &words, Reply &reply, uint64_t
     return reply.code != kParked;
 }
 
+std::string Host::instancePaths() const
+{
+    std::string paths;
+    for (const Object &obj : store_.objects())
+        if (paths::endsInInstance(obj.path))
+            paths += obj.path + "\n";
+    return paths;
+}
+
 void Host::setLog(uint32_t setting)
 {
     if (setting != 0)
@@ -120,7 +129,11 @@ void Host::explain(const CallOutcome &outcome, Reply &reply) const
 int Host::save(int rc, Reply &reply)
 {
     // Instances come and go with commits; their counts follow them here, as the daemon keeps them.
-    store_.countEntries();
+    std::string instances = instancePaths();
+    if (instances != counted_) {
+        store_.countEntries();
+        counted_ = instances;
+    }
     std::string error;
     if (file_.save(store_, error))
         return rc;
