@@ -207,6 +207,9 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
         errno = saved;
         return false;
     };
+    // Written while it is the owner's only; the model's mode and owner come just before the rename.
+    if (!writeAll(fd, text) || fsync(fd) != 0)
+        return give("cannot write " + temp);
     struct stat made;
     if (fchmod(fd, replacing ? old.st_mode & 0777 : 0600) != 0)
         return give("cannot give the new file the model's mode");
@@ -215,8 +218,6 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
                made.st_gid != old.st_gid ? old.st_gid : static_cast<gid_t>(-1)) != 0)
         return give("cannot give the new file the model's owner " + std::to_string(old.st_uid) + ":" +
                     std::to_string(old.st_gid));
-    if (!writeAll(fd, text) || fsync(fd) != 0)
-        return give("cannot write " + temp);
     if (close(fd) != 0) {
         error = systemError(failed + ": cannot write " + temp);
         unlinkat(dir, temp.c_str(), 0);
