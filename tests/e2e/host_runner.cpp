@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -134,7 +136,7 @@ RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string
 RunResult host(const std::string &model, const std::vector<std::string> &args,
                const std::map<std::string, std::string> &env, int timeoutSeconds)
 {
-    static int counter = 0;
+    static std::atomic<int> counter{0}; // commands may run from several threads
     std::string base = model + ".run" + std::to_string(getpid()) + "." + std::to_string(++counter);
     std::vector<std::string> argv = {E2E_HOST, "--model", model};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -145,8 +147,14 @@ RunResult host(const std::string &model, const std::vector<std::string> &args,
     return r;
 }
 
-Daemon::Daemon(const std::string &model, const std::vector<std::string> &options, const Env &env) : model_(model)
+Daemon::Daemon(const std::string &model, const std::vector<std::string> &options, const Env &env)
+    : model_(model), served_(model)
 {
+    // A model that is a link is served as its target, where the daemon's files are.
+    struct stat st;
+    char target[PATH_MAX];
+    if (lstat(model.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(model.c_str(), target))
+        served_ = target;
     static int counter = 0;
     std::string base = model + ".serve" + std::to_string(++counter);
     outFile_ = base + ".out";
@@ -182,7 +190,7 @@ bool Daemon::ready(int timeoutSeconds)
             return false;
         // The pid file comes once init is done, and the socket answers.
         std::string error;
-        int fd = fileExists(model_ + ".pid") ? servd::connectTo(servd::socketPathOf(model_), error) : -1;
+        int fd = fileExists(served_ + ".pid") ? servd::connectTo(servd::socketPathOf(served_), error) : -1;
         if (fd >= 0) {
             close(fd);
             return true;
@@ -221,7 +229,7 @@ RunResult Daemon::finish(int timeoutSeconds)
 
 pid_t Daemon::pidFromFile() const
 {
-    return daemonPid(model_);
+    return daemonPid(served_);
 }
 
 std::string Daemon::out() const

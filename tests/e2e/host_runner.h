@@ -73,6 +73,7 @@ public:
 
 private:
     std::string model_;
+    std::string served_; // the model, or the file it links to
     std::string outFile_, errFile_;
     pid_t pid_ = -1;
     bool finished_ = false;
