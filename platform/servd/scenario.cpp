@@ -123,10 +123,14 @@ int playScenario(const std::string &file, const std::string &text,
             complain(scenarioName(file) + ":" + std::to_string(number) + ": " + error);
             return 2;
         }
-        std::vector<std::string> shown;
-        for (const std::string &word : words)
-            shown.push_back(maskedAssignment(word));
-        printf("servd-host> %s\n", shownBytes(joinWords(shown)).c_str());
+        // Each word as the shell would read it back, but a masked value is left out of the quoting.
+        std::string shown;
+        for (const std::string &word : words) {
+            std::string masked = maskedAssignment(word);
+            size_t keep = masked == word ? masked.size() : masked.find('=') + 1;
+            shown += (shown.empty() ? "" : " ") + joinWords({masked.substr(0, keep)}) + masked.substr(keep);
+        }
+        printf("servd-host> %s\n", shownBytes(shown).c_str());
         fflush(stdout);
         int rc = command(words);
         if (rc != 0) {
