@@ -148,6 +148,8 @@ TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
         {{"show", "a", "b"}, 2, "show takes at most one path"},
         {{"wait", "Device.DynamicDNS.Client.1.Alias=never", "0.2"}, 1, "is still \"first\" after 0.2 s"},
         {{"wait", "Device.DynamicDNS.Client.1.Alias=never", "soon"}, 2, "is no number of seconds"},
+        {{"wait", "Device.DynamicDNS.Client.1.Password=hunter2", "0"}, 2, "is a password, which wait does not compare"},
+        {{"--log", "75", "show"}, 2, "selects no sink"},
         {{"run", "missing-scenario"}, 1, "cannot read the scenario missing-scenario"},
         {{"run"}, 2, "run takes one scenario file"},
         {{"uninit", "now"}, 2, "uninit takes no arguments"},
@@ -243,6 +245,94 @@ TEST_F(E2eModel, GetHandsObjectsToTheLibraryAndShowsItsRefusalOfParameters)
     RunResult param = host(model, {"get", "Device.DynamicDNS.Client.1.Alias"});
     EXPECT_EQ(param.status, 1);
     EXPECT_NE(param.err.find("get refused by the library (result -201)"), std::string::npos) << param.err;
+}
+
+TEST_F(E2eModel, ARefusalPrintsTheLibrarysReasonWhateverTheLogSetting)
+{
+    writeFile(model, std::string(kModel) + "Device.DynamicDNS.Server.1.Name=main\n");
+    struct Case {
+        std::vector<std::string> log;
+        bool consoleErrors; // the library's own ERROR lines on the daemon's console
+    } cases[] = {
+        {{}, false},
+        {{"--log", "71"}, false},
+        {{"--log", "72"}, true},
+        {{"--log", "22"}, false},
+        {{"--log", "12"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.log.empty() ? "no --log" : c.log[1]);
+        std::vector<std::string> options = {"--no-init"};
+        options.insert(options.end(), c.log.begin(), c.log.end());
+        serve(options);
+        // A reference to no server: result -1, which records no per-parameter error.
+        RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.9."});
+        EXPECT_EQ(set.status, 1);
+        EXPECT_NE(set.out.find("servd-host: modify: result -1\n"), std::string::npos) << set.out;
+        EXPECT_NE(set.err.find("servd-host: the library logged ERROR: voziroruz{utils_validateRequest, "),
+                  std::string::npos)
+            << set.err;
+        EXPECT_NE(set.err.find("modify refused by the library (result -1); the model is unchanged"), std::string::npos)
+            << set.err;
+        RunResult get = host(model, {"get", "Device.DynamicDNS.Client.1.Alias"});
+        EXPECT_EQ(get.status, 1);
+        EXPECT_NE(get.err.find("servd-host: the library logged ERROR: voziroruz{sl_dyndns_get, "), std::string::npos)
+            << get.err;
+        // A command that succeeds prints none of the library's lines.
+        RunResult fine = host(model, {"get", "Device.DynamicDNS.Client.1."});
+        EXPECT_EQ(fine.status, 0) << fine.err;
+        EXPECT_EQ(fine.err, "");
+        EXPECT_EQ(readFile(model).find("Server.9"), std::string::npos);
+        ASSERT_EQ(daemon->stop().status, 0);
+        EXPECT_EQ(daemon->out().find("[ERROR] voziroruz{") != std::string::npos, c.consoleErrors) << daemon->out();
+    }
+}
+
+TEST_F(E2eModel, TheCountsFollowInstancesMadeAndDeleted)
+{
+    serve();
+    auto count = [this](const std::string &line) { return readFile(model).find(line + "\n") != std::string::npos; };
+    RunResult made = host(model, {"set", "Device.DynamicDNS.Client.1.Hostname.2.Name=second.example.net",
+                                  "Device.DynamicDNS.Server.1.Name=main", "Device.DynamicDNS.Server.2.Name=spare"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(count("Device.DynamicDNS.ClientNumberOfEntries=2"));
+    EXPECT_TRUE(count("Device.DynamicDNS.ServerNumberOfEntries=2"));
+    EXPECT_TRUE(count("Device.DynamicDNS.Client.1.HostnameNumberOfEntries=2"));
+    EXPECT_TRUE(count("Device.DynamicDNS.Client.10.HostnameNumberOfEntries=0"));
+    RunResult gone = host(model, {"delete", "Device.DynamicDNS.Client.1.Hostname.2.", "Device.DynamicDNS.Server.2."});
+    ASSERT_EQ(gone.status, 0) << gone.err;
+    EXPECT_TRUE(count("Device.DynamicDNS.Client.1.HostnameNumberOfEntries=1"));
+    EXPECT_TRUE(count("Device.DynamicDNS.ServerNumberOfEntries=1"));
+    RunResult client = host(model, {"delete", "Device.DynamicDNS.Client.10."});
+    ASSERT_EQ(client.status, 0) << client.err;
+    EXPECT_TRUE(count("Device.DynamicDNS.ClientNumberOfEntries=1"));
+}
+
+TEST_F(E2eModel, ANotificationWithANameTheLibraryDoesNotReadIsSentWithAWarning)
+{
+    serve();
+    struct Case {
+        std::vector<std::string> args;
+        std::string warning; // "" for none
+    } cases[] = {
+        {{"wan-up", "foo=bar", "conn_ifname=erouter0"},
+         "servd-host: notify: the library reads no \"foo\" in wan-up (it reads conn_ifname, ipaddr); sent anyway\n"},
+        {{"wan-del", "ipaddr=1.2.3.4"},
+         "servd-host: notify: the library reads no \"ipaddr\" in wan-del (it reads conn_ifname); sent anyway\n"},
+        {{"status", "obj_name=Device.DynamicDNS.Client.1.", "status=Up"},
+         "servd-host: notify: the library reads no \"status\" in status (it reads obj_name, Status, LastError, Pid); "
+         "sent anyway\n"},
+        {{"wan-down", "conn_ifname=erouter0", "ipaddr=1.2.3.4"}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> args = {"notify"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunResult r = host(model, args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("servd-host: notify " + c.args[0] + ": result 0\n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, c.warning);
+    }
 }
 
 TEST_F(E2eModel, StatusReportIsWrittenToTheClientOfTheHostname)

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+// servd-host's command line as a new user meets it: both forms of an option's value, -h, the log
+// setting checked digit by digit, the default model, a missing model named, a scenario from
+// standard input, and echoes that never show a password.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host_runner.h"
+
+using namespace e2e;
+
+namespace {
+
+const char kModel[] = "Device.DynamicDNS.Client.1.Alias=first\n"
+                      "Device.DynamicDNS.Client.1.Password=hunter2\n";
+
+class E2eUsage : public ::testing::Test {
+protected:
+    void SetUp() override { writeFile(model, kModel); }
+    // servd-host without the --model that host() puts first.
+    RunResult bare(const std::vector<std::string> &args, const std::string &input = "/dev/null")
+    {
+        std::string line = "exec " + std::string(E2E_HOST);
+        for (const std::string &a : args)
+            line += " '" + a + "'";
+        line += " < '" + input + "'";
+        pid_t pid = startProgram({"/bin/sh", "-c", line}, {}, dir.file("out"), dir.file("err"));
+        return finishProgram(pid, dir.file("out"), dir.file("err"));
+    }
+
+    WorkDir dir;
+    std::string model = dir.file("model");
+};
+
+TEST_F(E2eUsage, OptionValuesComeJoinedOrSeparateAndHelpHasAShortForm)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"--model", model, "show", "Device.DynamicDNS.Client.1.Alias"},
+         0,
+         "Device.DynamicDNS.Client.1.Alias = first\n",
+         ""},
+        {{"--model=" + model, "show", "Device.DynamicDNS.Client.1.Alias"},
+         0,
+         "Device.DynamicDNS.Client.1.Alias = first\n",
+         ""},
+        {{"-h"}, 0, "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n", ""},
+        {{"--help"}, 0, "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n", ""},
+        {{"--model="}, 2, "", "servd-host: --model needs a value\n"},
+        {{"--model"}, 2, "", "servd-host: --model needs a value\n"},
+        {{"-x", "show"}, 2, "", "servd-host: unknown option -x (see --help)\n"},
+        {{"--modle=x", "show"}, 2, "", "servd-host: unknown option --modle (see --help)\n"},
+        // Options end at the command: what follows is the command's.
+        {{"--model", model, "show", "--help"}, 1, "", "servd-host: show: the model holds no --help\n"},
+    };
+    for (const Case &c : cases) {
+        std::string shown;
+        for (const std::string &a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        RunResult r = bare(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(E2eUsage, LogSettingsAreALevelDigitAndASinksDigit)
+{
+    struct Case {
+        const char *setting;
+        const char *refusal; // "" when taken
+    } cases[] = {
+        {"72", ""},
+        {"71", ""},
+        {"33", ""},
+        {"0", ""},
+        {"75", "--log takes 1, 2 or 3 as its second digit (1 system log, 2 console, 3 both): 5 in 75 selects no sink"},
+        {"70", "--log takes 1, 2 or 3 as its second digit (1 system log, 2 console, 3 both): 0 in 70 selects no sink"},
+        {"999", "--log takes two digits, the level (0 to 7) and the sinks"},
+        {"82", "--log takes a level of 0 to 7"},
+        {"-1", "--log takes two digits"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        // Checked before anything else: a taken setting gets as far as the missing scenario.
+        RunResult r = host(model, {"--log", c.setting, "run", dir.file("no-scenario")});
+        if (*c.refusal) {
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err.find("servd-host: " + std::string(c.refusal)), 0u) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("cannot read the scenario"), std::string::npos) << r.err;
+        }
+    }
+    // The help explains both digits.
+    RunResult help = host(model, {"--help"});
+    for (const char *text : {"the level (0-7", "then the sinks (1 system log, 2 console", "3 both)",
+                             "a refused request prints the library's ERROR and CRITICAL lines"}) {
+        SCOPED_TRACE(text);
+        std::string flat = help.out;
+        for (size_t at; (at = flat.find("\n                        ")) != std::string::npos;)
+            flat.replace(at, 25, " ");
+        EXPECT_NE(flat.find(text), std::string::npos) << help.out;
+    }
+}
+
+TEST_F(E2eUsage, WithoutModelTheHostUsesTheModelTheExamplePlays)
+{
+    const std::string example = std::string(E2E_BUILD_DIR) + "/run/example/model";
+    RunResult help = bare({"--help"});
+    EXPECT_NE(help.out.find("model file (default " + example + ",\n"), std::string::npos) << help.out;
+    // The example plays that one unless told otherwise.
+    std::string script = readFile(std::string(E2E_EXAMPLES_DIR) + "/run");
+    EXPECT_NE(script.find("work=${VOZIRORUZ_EXAMPLE_RUN:-$build/run/example}"), std::string::npos);
+    EXPECT_NE(script.find("model=\"$work/model\""), std::string::npos);
+    // show without --model reads it, or names it when there is none.
+    RunResult shown = bare({"show"});
+    if (fileExists(example))
+        EXPECT_EQ(shown.status, 0) << shown.err;
+    else
+        EXPECT_EQ(shown.err, "servd-host: there is no model file " + example + "\n");
+}
+
+TEST_F(E2eUsage, AMissingModelIsNamedAndServedOnlyWithCreate)
+{
+    const std::string typo = dir.file("modle");
+    RunResult shown = host(typo, {"show"});
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_EQ(shown.err, "servd-host: there is no model file " + typo + "\n");
+    RunResult served = host(typo, {"serve"});
+    EXPECT_EQ(served.status, 1);
+    EXPECT_NE(served.err.find("there is no model file " + typo + "; give --create to start from an empty one"),
+              std::string::npos)
+        << served.err;
+    EXPECT_FALSE(fileExists(typo));
+    EXPECT_FALSE(fileExists(typo + ".lock"));
+
+    Daemon daemon(typo, {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    struct stat st;
+    ASSERT_EQ(stat(typo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_size, 0);
+    RunResult set = host(typo, {"set", "Device.DynamicDNS.Client.1.Password=s3cret"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    ASSERT_EQ(stat(typo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(daemon.stop().status, 0);
+}
+
+TEST_F(E2eUsage, AScenarioFromStandardInputEchoesNoPassword)
+{
+    const std::string scenario =
+        "set Device.DynamicDNS.Client.1.Password=s3cret 'Device.DynamicDNS.Client.1.Alias=a b'\n"
+        "set Password=stray\n"
+        "get Device.DynamicDNS.Client.1.\n"
+        "wait Device.DynamicDNS.Client.1.Password=s3cret\n";
+    writeFile(dir.file("scenario"), scenario);
+    RunResult r = bare({"--model", model, "--lib", E2E_PROBE_LIB, "--no-init", "run", "-"}, dir.file("scenario"));
+    // The stray line stops it: a Password of no object.
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("servd-host> set Device.DynamicDNS.Client.1.Password=******** "
+                         "'Device.DynamicDNS.Client.1.Alias=a b'\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("servd-host> set Password=********\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("(standard input):2: stopped"), std::string::npos) << r.err;
+    EXPECT_NE(readFile(model).find("Device.DynamicDNS.Client.1.Password=s3cret\n"), std::string::npos);
+    for (const char *secret : {"s3cret", "stray"}) {
+        SCOPED_TRACE(secret);
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+
+    // The rest, through a running daemon: get masks, wait refuses to compare a password.
+    writeFile(dir.file("rest"), "get Device.DynamicDNS.Client.1.\nwait Device.DynamicDNS.Client.1.Password=s3cret\n");
+    Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    RunResult rest = bare({"--model", model, "run", "-"}, dir.file("rest"));
+    EXPECT_EQ(rest.status, 2);
+    EXPECT_NE(rest.out.find("Device.DynamicDNS.Client.1.Password=********\n"), std::string::npos) << rest.out;
+    EXPECT_NE(rest.out.find("servd-host> wait Device.DynamicDNS.Client.1.Password=********\n"), std::string::npos)
+        << rest.out;
+    EXPECT_NE(rest.err.find("wait: Device.DynamicDNS.Client.1.Password is a password, which wait does not compare"),
+              std::string::npos)
+        << rest.err;
+    EXPECT_EQ(rest.out.find("s3cret"), std::string::npos) << rest.out;
+    EXPECT_EQ(rest.err.find("s3cret"), std::string::npos) << rest.err;
+}
+
+} // namespace
