@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The example of examples/: the scenario runs with the stand-in clients and ends with the reported
 // status in the model, and no password reaches what it prints.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "host_runner.h"
@@ -30,6 +32,10 @@ TEST(E2eExample, ScenarioEndsWithTheReportedStatusAndPrintsNoPassword)
         EXPECT_EQ(r.out.find(secret), std::string::npos);
         EXPECT_EQ(r.err.find(secret), std::string::npos);
     }
+    // The demo's model holds passwords: the owner's only, before and after its saves.
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("example/model").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     // The demo's files stayed in its run folder.
     EXPECT_TRUE(fileExists(dir.file("example/model.run/etc/phlinux.conf")));
     EXPECT_FALSE(fileExists(dir.file("example/model.sock")));
