@@ -10,13 +10,6 @@
 using namespace testsupport;
 using Lines = std::vector<std::string>;
 
-namespace {
-
-const std::string kStartC1H1 = "dyndns host=home.example.org obj=Device.DynamicDNS.Client.1.Hostname.1. "
-                               "user=alice:pw if=eth1 1/30/120";
-
-} // namespace
-
 TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
 {
     struct Case {

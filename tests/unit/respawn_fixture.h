@@ -23,6 +23,9 @@
 namespace testsupport {
 
 const std::string kHome = "home.example.org";
+// The start startOver()'s model makes, as describeStart() shows it.
+const std::string kStartC1H1 = "dyndns host=home.example.org obj=Device.DynamicDNS.Client.1.Hostname.1. "
+                               "user=alice:pw if=eth1 1/30/120";
 
 // Splits a command line the way the shell does for the forms the library writes: blanks between
 // words, '...' taken literally, a backslash quoting the next character.
