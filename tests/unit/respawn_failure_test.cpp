@@ -10,14 +10,6 @@
 using namespace testsupport;
 using Lines = std::vector<std::string>;
 
-namespace {
-
-const std::string kStartC1H1 = "dyndns host=home.example.org obj=Device.DynamicDNS.Client.1.Hostname.1. "
-                               "user=alice:pw if=eth1 1/30/120";
-const std::string kHome = "home.example.org";
-
-} // namespace
-
 TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
 {
     struct Case {
@@ -37,11 +29,7 @@ TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (uint32_t ops : {SL_OP_INIT, SL_OP_MODIFY}) {
-            model() = servd::ModelStore();
-            model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
-            addServer(kS1, "dyn");
-            addClient(kC1);
-            addHostname(kC1H1, kHome);
+            startOver();
             addClient(kC2);
             addHostname(kC2H1, "later");
             c.change(model());

@@ -104,6 +104,15 @@ void RespawnTest::addServer(const std::string &path, const std::string &name, co
     model().set(path, "ServiceName", service);
 }
 
+void RespawnTest::startOver()
+{
+    model() = servd::ModelStore();
+    model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+    addServer(kS1, "dyn");
+    addClient(kC1);
+    addHostname(kC1H1, kHome);
+}
+
 int RespawnTest::run(uint32_t ops, ObjListBuilder *request, NotifyList *notify)
 {
     scope_.reset();

@@ -22,6 +22,11 @@
 
 namespace testsupport {
 
+const std::string kHome = "home.example.org";
+// The start startOver()'s model makes, as describeStart() shows it.
+const std::string kStartC1H1 = "dyndns host=home.example.org obj=Device.DynamicDNS.Client.1.Hostname.1. "
+                               "user=alice:pw if=eth1 1/30/120";
+
 // Splits a command line the way the shell does for the forms the library writes: blanks between
 // words, '...' taken literally, a backslash quoting the next character.
 std::vector<std::string> shellWords(const std::string &line);
@@ -40,6 +45,8 @@ protected:
     void addHostname(const std::string &path, const std::string &name, const std::string &enable = "true");
     void addServer(const std::string &path, const std::string &name, const std::string &service = "dyndns",
                    const std::string &enable = "true");
+    // A model of its own: Server.1 "dyn" (dyndns), Client.1 on eth1 naming it, and its hostname.
+    void startOver();
 
     // One cycle with a fresh request; the request and what the cycle wrote into it stay until the
     // next run or the end of the test.

@@ -10,14 +10,6 @@
 using namespace testsupport;
 using Lines = std::vector<std::string>;
 
-namespace {
-
-const std::string kHome = "home.example.org";
-const std::string kStartC1H1 = "dyndns host=home.example.org obj=Device.DynamicDNS.Client.1.Hostname.1. "
-                               "user=alice:pw if=eth1 1/30/120";
-
-} // namespace
-
 TEST_F(RespawnTest, InitStartsWithoutStoppingAndWithTheDefaultIntervals)
 {
     addServer(kS1, "dyn");
@@ -132,10 +124,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        model() = servd::ModelStore();
-        addServer(kS1, "dyn");
-        addClient(kC1);
-        addHostname(kC1H1, kHome);
+        startOver();
         c.change(model());
         recorder.clear();
         log->clear();
@@ -209,10 +198,7 @@ TEST_F(RespawnTest, ServerMatchesOnItsExactName)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        model() = servd::ModelStore();
-        addServer(kS1, "dyn");
-        addClient(kC1);
-        addHostname(kC1H1, kHome);
+        startOver();
         c.change(model());
         recorder.clear();
         EXPECT_EQ(run(SL_OP_INIT), 0) << c.what;
@@ -236,13 +222,10 @@ TEST_F(RespawnTest, IntervalsAreReadLikeAtoi)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.check);
-        model() = servd::ModelStore();
-        addServer(kS1, "dyn");
+        startOver();
         model().set(kS1, "CheckInterval", c.check);
         model().set(kS1, "RetryInterval", c.retry);
         model().set(kS1, "MaxRetries", c.retries);
-        addClient(kC1);
-        addHostname(kC1H1, kHome);
         recorder.clear();
         EXPECT_EQ(run(SL_OP_INIT), 0);
         ASSERT_EQ(starts().size(), 1u);
