@@ -270,8 +270,11 @@ int ModelFile::removeLeftovers(const ModelFolder &folder)
 bool readModel(const std::string &modelPath, ModelStore &store, std::string &error)
 {
     ModelFolder folder;
-    if (!folder.open(modelPath, error))
+    if (!folder.open(modelPath, error)) {
+        if (errno == ENOENT)
+            error = "there is no model file " + modelPath + " (nor its folder)";
         return false;
+    }
     ModelFile file(folder);
     if (!file.load(store, error))
         return false;

@@ -83,7 +83,9 @@ bool ModelFolder::open(const std::string &modelPath, std::string &error)
     model_ = modelPath;
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
+        int saved = errno;
         error = systemError("cannot open the model's folder " + folder);
+        errno = saved; // for a caller that tells a missing folder apart
         return false;
     }
     return true;

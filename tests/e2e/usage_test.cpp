@@ -121,12 +121,13 @@ TEST_F(E2eUsage, WithoutModelTheHostUsesTheModelTheExamplePlays)
     std::string script = readFile(std::string(E2E_EXAMPLES_DIR) + "/run");
     EXPECT_NE(script.find("work=${VOZIRORUZ_EXAMPLE_RUN:-$build/run/example}"), std::string::npos);
     EXPECT_NE(script.find("model=\"$work/model\""), std::string::npos);
-    // show without --model reads it, or names it when there is none.
+    // show without --model reads it, or names it when there is none (a fresh build has not even
+    // its folder).
     RunResult shown = bare({"show"});
     if (fileExists(example))
         EXPECT_EQ(shown.status, 0) << shown.err;
     else
-        EXPECT_EQ(shown.err, "servd-host: there is no model file " + example + "\n");
+        EXPECT_EQ(shown.err.find("servd-host: there is no model file " + example), 0u) << shown.err;
 }
 
 TEST_F(E2eUsage, AMissingModelIsNamedAndServedOnlyWithCreate)
