@@ -34,6 +34,14 @@ ssize_t readSmallFile(const char *path, char *buf, size_t size)
     return total;
 }
 
+// /proc/<pid>/<what>, NUL-terminated in buf: its length, or -1.
+ssize_t readProcFile(const char *pid, const char *what, char *buf, size_t size)
+{
+    char path[300];
+    snprintf(path, sizeof path, "/proc/%s/%s", pid, what);
+    return readSmallFile(path, buf, size);
+}
+
 bool baseNameIs(const char *path, const char *pcName)
 {
     const char *base = strrchr(path, '/');
@@ -44,10 +52,8 @@ bool baseNameIs(const char *path, const char *pcName)
 // argv[1] for a script run by its interpreter.
 bool commandLineMatches(const char *pid, const char *pcName)
 {
-    char path[300];
     char cmdline[4096];
-    snprintf(path, sizeof path, "/proc/%s/cmdline", pid);
-    ssize_t n = readSmallFile(path, cmdline, sizeof cmdline);
+    ssize_t n = readProcFile(pid, "cmdline", cmdline, sizeof cmdline);
     if (n <= 0)
         return false;
     if (baseNameIs(cmdline, pcName))
@@ -58,10 +64,8 @@ bool commandLineMatches(const char *pid, const char *pcName)
 
 bool nameMatches(const char *pid, const char *pcName)
 {
-    char path[300];
     char comm[64];
-    snprintf(path, sizeof path, "/proc/%s/comm", pid);
-    ssize_t n = readSmallFile(path, comm, sizeof comm);
+    ssize_t n = readProcFile(pid, "comm", comm, sizeof comm);
     if (n <= 0)
         return false;
     if (comm[n - 1] == '\n')

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+#include "put_all.h"
+
 namespace servd {
 namespace {
 
@@ -30,16 +32,7 @@ std::string systemError(const std::string &what)
 
 bool writeAll(int fd, const std::string &text)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return putAll(text, [fd](const char *data, size_t size) { return write(fd, data, size); });
 }
 
 bool readAll(int fd, std::string &text)

@@ -13,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "put_all.h"
+
 namespace servd {
 namespace {
 
@@ -45,18 +47,10 @@ bool takeText(const std::string &in, size_t &at, std::string &text)
     return true;
 }
 
+// A peer that went away is an error to report, not a SIGPIPE.
 bool sendAll(int fd, const std::string &bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return putAll(bytes, [fd](const char *data, size_t size) { return send(fd, data, size, MSG_NOSIGNAL); });
 }
 
 bool sendMessage(int fd, const std::string &payload)
