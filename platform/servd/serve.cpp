@@ -137,9 +137,11 @@ bool Daemon::open(std::string &error)
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
         sigaction(sig, &action, nullptr);
 
-    // Holding the lock, any socket file left is stale. The path is reached through the folder's
-    // descriptor: the sandbox may hide the folder itself.
-    unlinkat(folder_.fd(), folder_.name(".sock").c_str(), 0);
+    // Holding the lock, any socket or pid file left is stale: a reader must not take a killed
+    // daemon's pid for ours while init runs. The path is reached through the folder's descriptor:
+    // the sandbox may hide the folder itself.
+    for (const char *stale : {".sock", ".pid", ".pid.tmp"})
+        unlinkat(folder_.fd(), folder_.name(stale).c_str(), 0);
     std::string viaFolder = "/proc/self/fd/" + std::to_string(folder_.fd()) + "/" + folder_.name(".sock");
     listeners_[0] = listenAt(viaFolder, error);
     if (listeners_[0] < 0) {
@@ -152,14 +154,18 @@ bool Daemon::open(std::string &error)
 
 bool Daemon::announce(pid_t outerPid, std::string &error)
 {
-    const std::string pidName = folder_.name(".pid");
-    int fd = openat(folder_.fd(), pidName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Written aside and renamed in, so that a reader never sees it empty or half written.
+    const std::string pidName = folder_.name(".pid"), aside = folder_.name(".pid.tmp");
+    unlinkat(folder_.fd(), aside.c_str(), 0);
+    int fd = openat(folder_.fd(), aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     std::string text = std::to_string(outerPid) + "\n";
     bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     if (fd >= 0)
         ok = close(fd) == 0 && ok;
+    ok = ok && renameat(folder_.fd(), aside.c_str(), folder_.fd(), pidName.c_str()) == 0;
     if (!ok) {
         error = "cannot write " + folder_.path(".pid") + ": " + strerror(errno);
+        unlinkat(folder_.fd(), aside.c_str(), 0);
         return false;
     }
     return true;

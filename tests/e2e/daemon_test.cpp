@@ -11,10 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "host_runner.h"
+#include "protocol.h"
 #include "sandbox_processes.h"
 
 using namespace e2e;
@@ -157,6 +160,37 @@ TEST(E2eDaemon, KeepsItsFilesWhileItServesAndRemovesThemWhenSignalled)
         Daemon next(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
         EXPECT_TRUE(next.ready()) << next.err();
     }
+}
+
+// A reader that finds the socket answering may take the pid file for the daemon's: it is never
+// what a daemon killed outright left, nor a file caught half written.
+TEST(E2eDaemon, OnceTheSocketAnswersThePidFileIsTheDaemonsOwnOrNotThereYet)
+{
+    WorkDir dir;
+    std::string model = dir.file("model");
+    writeFile(model, gateway("dyndns"));
+    // As a killed daemon leaves it: a process that is not this serve's child.
+    const std::string stale = std::to_string(getpid()) + "\n";
+    writeFile(model + ".pid", stale);
+    // Init starts a client, so the daemon answers for a while before its pid file is written.
+    Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", dir.file("log")}});
+    std::set<std::string> seen;
+    for (int tries = 0; tries < 500000 && !daemon.pidFromFile(); ++tries) {
+        std::string error;
+        int fd = servd::connectTo(servd::socketPathOf(model), error);
+        if (fd < 0)
+            continue;
+        close(fd);
+        std::ifstream pidFile(model + ".pid", std::ios::binary);
+        std::ostringstream text;
+        text << pidFile.rdbuf();
+        seen.insert(pidFile ? text.str() : "(no file)");
+    }
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    const std::string own = std::to_string(daemon.pidFromFile()) + "\n";
+    for (const std::string &text : seen)
+        EXPECT_TRUE(text == "(no file)" || text == own) << "read " << text << " while " << own << "was due";
+    EXPECT_EQ(daemon.stop().status, 0);
 }
 
 TEST(E2eDaemon, ASecondDaemonOnTheSameModelIsRefused)

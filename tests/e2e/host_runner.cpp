@@ -190,7 +190,7 @@ bool Daemon::ready(int timeoutSeconds)
             return false;
         // The pid file comes once init is done, and the socket answers.
         std::string error;
-        int fd = fileExists(served_ + ".pid") ? servd::connectTo(servd::socketPathOf(served_), error) : -1;
+        int fd = pidFromFile() > 0 ? servd::connectTo(servd::socketPathOf(served_), error) : -1;
         if (fd >= 0) {
             close(fd);
             return true;
@@ -229,7 +229,10 @@ RunResult Daemon::finish(int timeoutSeconds)
 
 pid_t Daemon::pidFromFile() const
 {
-    return daemonPid(served_);
+    // A pid file a killed daemon left names a process gone, whose pid may be another's by now:
+    // only a child of this serve is this test's daemon.
+    pid_t pid = daemonPid(served_);
+    return pid > 0 && parentOf(pid) == pid_ ? pid : 0;
 }
 
 std::string Daemon::out() const

@@ -65,7 +65,7 @@ public:
     RunResult finish(int timeoutSeconds = 60);
 
     pid_t servePid() const { return pid_; }
-    // The pid in "<model>.pid"; 0 when there is none.
+    // The pid in "<model>.pid" when it names a child of this serve; else 0.
     pid_t pidFromFile() const;
     // What serve wrote so far.
     std::string out() const;

@@ -348,6 +348,7 @@ TEST(E2eHostile, KillNineDuringSavesLeavesAModelThatParsesAndNoTemporaryFile)
         for (const std::string &name : listDir(dir.path()))
             EXPECT_EQ(name.find("model.tmp."), std::string::npos) << name;
         pid_t inner = daemon->pidFromFile();
+        ASSERT_GT(inner, 1);
 
         // Writers keep the daemon saving until the kill.
         std::atomic<bool> stop{false};

@@ -45,8 +45,28 @@ std::string field(const std::string &statusFile, const std::string &key)
 
 pid_t daemonPid(const std::string &model)
 {
+    // Only a whole line of digits counts: 0 from a file read half written would, given to kill(),
+    // signal this process's whole group.
     std::string text = slurp(model + ".pid");
-    return static_cast<pid_t>(atol(text.c_str()));
+    if (text.size() < 2 || text.size() > 12 || text.back() != '\n' ||
+        text.find_first_not_of("0123456789") != text.size() - 1)
+        return 0;
+    long pid = atol(text.c_str());
+    return pid > 1 ? static_cast<pid_t>(pid) : 0;
+}
+
+pid_t parentOf(pid_t pid)
+{
+    // The fields after the name, which may itself hold spaces and parentheses.
+    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    return static_cast<pid_t>(parent);
 }
 
 std::vector<SandboxProcess> sandboxProcesses(pid_t daemon, const std::string &name)

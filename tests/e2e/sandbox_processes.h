@@ -18,8 +18,10 @@ struct SandboxProcess {
     std::vector<std::string> args; // the command line, argv[0] first
 };
 
-// The daemon's pid from "<model>.pid"; 0 when there is none.
+// The daemon's pid from "<model>.pid"; 0 when there is none or it is not a whole line of digits.
 pid_t daemonPid(const std::string &model);
+// The parent of a live process from /proc; 0 when it cannot be read.
+pid_t parentOf(pid_t pid);
 // Every live (not yet ended) process of the sandbox of that daemon but the daemon itself, by name
 // when name is not empty. Empty when the daemon is gone.
 std::vector<SandboxProcess> sandboxProcesses(pid_t daemon, const std::string &name = "");

@@ -166,7 +166,7 @@ bool Soak::start()
             return fail("serve ended: " + slurp(run_ + "/daemon.err"));
         }
         daemon_ = e2e::daemonPid(model_);
-        if (daemon_ > 0)
+        if (daemon_ > 0 && e2e::parentOf(daemon_) == serve_)
             return true;
         sleepMs(20);
     }
