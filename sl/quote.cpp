@@ -27,13 +27,6 @@ bool CommandLine::put(const char *bytes, size_t n)
     return true;
 }
 
-CommandLine &CommandLine::raw(const char *text)
-{
-    if (text)
-        put(text, strlen(text));
-    return *this;
-}
-
 CommandLine &CommandLine::word(std::string_view value)
 {
     appendWord(*this, value);

@@ -22,8 +22,13 @@ public:
     {
     }
 
-    // Program names, options and file paths: copied as they are.
-    CommandLine &raw(const char *text);
+    // Program names, options and file paths: copied as they are. Inline, so that the length of a
+    // literal is known when the line is built.
+    CommandLine &raw(std::string_view text)
+    {
+        put(text.data(), text.size());
+        return *this;
+    }
     // A configured value: one shell word in single quotes (see appendWord).
     CommandLine &word(std::string_view value);
     // A number in decimal.
