@@ -59,16 +59,22 @@ void logDeleted(const ObjList &obj)
     SL_LOG_INFO("Object is Set to delete [%.256s].", obj.objName);
 }
 
+// The path a client's hostnames begin with, before their dot: the client's without a final dot.
+std::string_view ownerPathOf(const ObjList &client)
+{
+    std::string_view path = text::field(client.objName);
+    if (!path.empty() && path.back() == '.')
+        path.remove_suffix(1);
+    return path;
+}
+
 // A hostname belongs to the client when its path begins with the client's path and a dot, so
 // Client.1 never takes the hostnames of Client.10, with or without final dots in the stored paths.
-bool belongsTo(const ObjList &host, const ObjList &client)
+// The compare stops inside the field: a path that fills it holds no dot after it.
+bool belongsTo(const ObjList &host, std::string_view ownerPath)
 {
-    std::string_view clientPath = text::field(client.objName);
-    std::string_view hostPath = text::field(host.objName);
-    if (!clientPath.empty() && clientPath.back() == '.')
-        clientPath.remove_suffix(1);
-    return hostPath.size() > clientPath.size() && hostPath.compare(0, clientPath.size(), clientPath) == 0 &&
-           hostPath[clientPath.size()] == '.';
+    return ownerPath.size() < sizeof host.objName && memcmp(host.objName, ownerPath.data(), ownerPath.size()) == 0 &&
+           host.objName[ownerPath.size()] == '.';
 }
 
 void stopPrograms()
@@ -143,8 +149,9 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
 
 int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &server)
 {
+    const std::string_view ownerPath = ownerPathOf(*client.obj);
     for (ObjList &obj : framework::objects(cycle.list)) {
-        if (obj.oid != model::kHostnameOid || !belongsTo(obj, *client.obj))
+        if (obj.oid != model::kHostnameOid || !belongsTo(obj, ownerPath))
             continue;
         if (isDeleted(obj)) {
             logDeleted(obj);

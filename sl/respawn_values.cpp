@@ -93,6 +93,8 @@ int gatherClient(ObjList &obj, ClientValues &client)
 int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
 {
     server = ServerValues{&obj, false, false, {}, 120, 30, 1};
+    // Texts of the intervals; no data when the object does not carry one.
+    std::string_view check, retry, retries;
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kServerEnableId:
@@ -106,17 +108,26 @@ int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
             server.serviceName = text::field(param.paramValue);
             break;
         case model::kCheckIntervalId:
-            server.checkInterval = decimalOf(text::field(param.paramValue));
+            check = text::field(param.paramValue);
             break;
         case model::kRetryIntervalId:
-            server.retryInterval = decimalOf(text::field(param.paramValue));
+            retry = text::field(param.paramValue);
             break;
         case model::kMaxRetriesId:
-            server.maxRetries = decimalOf(text::field(param.paramValue));
+            retries = text::field(param.paramValue);
             break;
         default:
             break;
         }
+    }
+    // Every client walks every server: only the one it starts from has its numbers read.
+    if (server.matched && server.enabled) {
+        if (check.data())
+            server.checkInterval = decimalOf(check);
+        if (retry.data())
+            server.retryInterval = decimalOf(retry);
+        if (retries.data())
+            server.maxRetries = decimalOf(retries);
     }
     return 0;
 }

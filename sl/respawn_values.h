@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The values the respawn cycle reads from one Client, Server or Hostname object of its working
 // list. Texts are views into the list, bounded by their fields; a parameter the object does not
-// carry reads as empty, the three intervals as their defaults.
+// carry reads as empty, the three intervals as their defaults. A server's intervals are read only
+// when it is enabled and its Name is the client's; else they stay the defaults.
 #ifndef VOZIRORUZ_SL_RESPAWN_VALUES_H
 #define VOZIRORUZ_SL_RESPAWN_VALUES_H
 

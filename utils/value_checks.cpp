@@ -2,7 +2,6 @@
 // The two value checks of validation: boolean texts, and membership of a comma-separated list the
 // configuration itself holds.
 #include <string.h>
-#include <strings.h>
 
 #include <string_view>
 
@@ -43,6 +42,23 @@ bool isEntry(std::string_view listText, std::string_view value)
     return false;
 }
 
+// Whether the n bytes of value begin word (an empty value begins every word). Caseless compares
+// ASCII letters only, whatever the daemon's locale: the words are ASCII. Called for every Enable
+// of every cycle, so it stays a plain loop.
+bool isPrefixOf(const char *value, size_t n, std::string_view word, bool caseless)
+{
+    if (n > word.size())
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = value[i];
+        if (caseless && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int utils_getBool(const char *value, int32_t *out)
@@ -50,11 +66,11 @@ extern "C" int utils_getBool(const char *value, int32_t *out)
     // Only the first n characters are compared: every prefix of a word counts. A value that fills
     // its field without a NUL is longer than any word.
     size_t n = strnlen(value, PARAM_VALUE_LEN);
-    if (strncmp(value, "0", n) == 0 || strncasecmp(value, "false", n) == 0) {
+    if (isPrefixOf(value, n, "0", false) || isPrefixOf(value, n, "false", true)) {
         *out = 0;
         return 0;
     }
-    if (strncmp(value, "1", n) == 0 || strncasecmp(value, "true", n) == 0) {
+    if (isPrefixOf(value, n, "1", false) || isPrefixOf(value, n, "true", true)) {
         *out = 1;
         return 0;
     }
