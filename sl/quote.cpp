@@ -12,21 +12,6 @@ CommandLine::CommandLine(char *buf, size_t size) : buf_(buf), size_(size), fits_
         buf_[0] = '\0';
 }
 
-bool CommandLine::put(const char *bytes, size_t n)
-{
-    if (!fits_)
-        return false;
-    // Room for the bytes and the terminator.
-    if (n >= size_ - len_) {
-        fits_ = false;
-        return false;
-    }
-    memcpy(buf_ + len_, bytes, n);
-    len_ += n;
-    buf_[len_] = '\0';
-    return true;
-}
-
 CommandLine &CommandLine::word(std::string_view value)
 {
     appendWord(*this, value);
@@ -52,10 +37,26 @@ CommandLine &CommandLine::number(int32_t value)
 bool appendWord(CommandLine &line, std::string_view value)
 {
     static const char kEscapedQuote[] = "'\\''";
+    size_t quote = value.find('\'');
+    // Most values hold no quote: the word goes in whole, or (spoiling the line) not at all.
+    if (quote == std::string_view::npos && line.fits_) {
+        if (value.size() + 2 >= line.size_ - line.len_) {
+            line.fits_ = false;
+            return false;
+        }
+        char *at = line.buf_ + line.len_;
+        at[0] = '\'';
+        if (!value.empty()) // an empty view may have no data at all
+            memcpy(at + 1, value.data(), value.size());
+        at[value.size() + 1] = '\'';
+        at[value.size() + 2] = '\0';
+        line.len_ += value.size() + 2;
+        return true;
+    }
     const size_t start = line.len_;
     bool ok = line.put("'", 1);
     while (ok && !value.empty()) {
-        size_t quote = value.find('\'');
+        quote = value.find('\'');
         size_t run = quote == std::string_view::npos ? value.size() : quote;
         ok = line.put(value.data(), run);
         if (ok && quote != std::string_view::npos)

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string_view>
 
@@ -39,7 +40,21 @@ public:
     size_t length() const { return len_; }
 
 private:
-    bool put(const char *bytes, size_t n);
+    // Inline: every fixed word of a line goes through here.
+    bool put(const char *bytes, size_t n)
+    {
+        if (!fits_)
+            return false;
+        // Room for the bytes and the terminator.
+        if (n >= size_ - len_) {
+            fits_ = false;
+            return false;
+        }
+        memcpy(buf_ + len_, bytes, n);
+        len_ += n;
+        buf_[len_] = '\0';
+        return true;
+    }
 
     char *buf_;
     size_t size_;
