@@ -111,8 +111,8 @@ int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
 
 // In the order their service names are compared; the first equal name decides.
 constexpr ClientProgram kPrograms[] = {
-    {{"noip", nullptr}, "noip2", "noip", false, startNoip2},
-    {{"phddns", nullptr}, "phddns", "phddns", true, startPhddns},
+    {{"noip", {}}, "noip2", "noip", false, startNoip2},
+    {{"phddns", {}}, "phddns", "phddns", true, startPhddns},
     {{"dyndns", "qdns"}, "ez-ipupdate", "dyndns", true, startEzIpupdate},
 };
 
@@ -121,8 +121,8 @@ constexpr ClientProgram kPrograms[] = {
 const ClientProgram *programFor(std::string_view serviceName)
 {
     for (const ClientProgram &program : kPrograms)
-        for (const char *service : program.services)
-            if (service && serviceName == service)
+        for (std::string_view service : program.services)
+            if (!service.empty() && serviceName == service)
                 return &program;
     return nullptr;
 }

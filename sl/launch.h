@@ -32,10 +32,10 @@ namespace launch {
 // One update program: the service names that select it, the word of its failure line, how it is
 // started, and whether the respawn cycle stops it by name before it starts it anew.
 struct ClientProgram {
-    const char *services[2]; // the ServiceNames that select it; the second may be null
-    const char *name;        // process name
-    const char *logWord;     // "<word> process failed to start ..."
-    bool stoppedByName;      // ez-ipupdate and phddns are; noip2 never is
+    std::string_view services[2]; // the ServiceNames that select it; the second may be empty
+    const char *name;             // process name
+    const char *logWord;          // "<word> process failed to start ..."
+    bool stoppedByName;           // ez-ipupdate and phddns are; noip2 never is
     int (*start)(const ClientProgram &program, const DdnsLaunchArgs &args);
 };
 
