@@ -42,16 +42,16 @@ bool isEntry(std::string_view listText, std::string_view value)
     return false;
 }
 
-// Whether the n bytes of value begin word (an empty value begins every word). Caseless compares
-// ASCII letters only, whatever the daemon's locale: the words are ASCII. Called for every Enable
-// of every cycle, so it stays a plain loop.
-bool isPrefixOf(const char *value, size_t n, std::string_view word, bool caseless)
+// Whether the n bytes of value begin word (an empty value begins every word), ASCII letters
+// compared caseless whatever the daemon's locale: the words are ASCII. Every Enable of every
+// cycle comes here, so it stays a plain loop.
+bool isPrefixOf(const char *value, size_t n, std::string_view word)
 {
     if (n > word.size())
         return false;
     for (size_t i = 0; i < n; ++i) {
         char c = value[i];
-        if (caseless && c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
         if (c != word[i])
             return false;
@@ -63,14 +63,16 @@ bool isPrefixOf(const char *value, size_t n, std::string_view word, bool caseles
 
 extern "C" int utils_getBool(const char *value, int32_t *out)
 {
-    // Only the first n characters are compared: every prefix of a word counts. A value that fills
-    // its field without a NUL is longer than any word.
-    size_t n = strnlen(value, PARAM_VALUE_LEN);
-    if (isPrefixOf(value, n, "0", false) || isPrefixOf(value, n, "false", true)) {
+    // Only the first n characters are compared: every prefix of a word counts. The count stops one
+    // past the longest word, so a value that fills its field without a NUL is read no further.
+    size_t n = 0;
+    while (n <= sizeof "false" - 1 && value[n] != '\0')
+        ++n;
+    if (isPrefixOf(value, n, "0") || isPrefixOf(value, n, "false")) {
         *out = 0;
         return 0;
     }
-    if (isPrefixOf(value, n, "1", false) || isPrefixOf(value, n, "true", true)) {
+    if (isPrefixOf(value, n, "1") || isPrefixOf(value, n, "true")) {
         *out = 1;
         return 0;
     }
