@@ -39,6 +39,11 @@ enum class Pass {
     Restart
 };
 
+// Every client reads every server. The first servers of the list are read once per cycle, on the
+// first walk that meets them, and kept in the order met; the list does not change while the cycle
+// walks it, so a later walk meets them in the same order.
+constexpr size_t kServersKept = 16;
+
 struct Cycle {
     SlData *request;
     ObjList *list;
@@ -47,6 +52,8 @@ struct Cycle {
     char sNotifyIpAddr[PARAM_VALUE_LEN];
     bool stopped;                // a notification's stop has been made, before its first start
     const ObjList *failedClient; // the client whose start failed last; its Status stays "Error"
+    ServerValues servers[kServersKept];
+    size_t serversRead;
 };
 
 bool isDeleted(const ObjList &obj)
@@ -70,7 +77,7 @@ std::string_view ownerPathOf(const ObjList &client)
 
 // A hostname belongs to the client when its path begins with the client's path and a dot, so
 // Client.1 never takes the hostnames of Client.10, with or without final dots in the stored paths.
-// The compare stops inside the field: a path that fills it holds no dot after it.
+// The compare stays inside the field: a path that fills it holds no dot after it.
 bool belongsTo(const ObjList &host, std::string_view ownerPath)
 {
     return ownerPath.size() < sizeof host.objName && memcmp(host.objName, ownerPath.data(), ownerPath.size()) == 0 &&
@@ -113,7 +120,8 @@ int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
     return writerows::write(SL_LOG_FUNCTION, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
 }
 
-int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &server, const HostnameValues &host)
+int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &server, const Intervals &numbers,
+                  const HostnameValues &host)
 {
     // Once per notification: stopping before every start would end the programs just started.
     if ((cycle.ops & SL_OP_NOTIFY) && !cycle.stopped) {
@@ -132,9 +140,9 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
     args.userName = client.userName;
     args.password = client.password;
     args.ifName = client.ifName;
-    args.maxRetries = server.maxRetries;
-    args.retryInterval = server.retryInterval;
-    args.checkInterval = server.checkInterval;
+    args.maxRetries = numbers.maxRetries;
+    args.retryInterval = numbers.retryInterval;
+    args.checkInterval = numbers.checkInterval;
     // A restart is not behind the notified address: it starts as init does.
     args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
     if (launch::start(args) == 0)
@@ -149,6 +157,7 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
 
 int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &server)
 {
+    const Intervals numbers = intervalsOf(server);
     const std::string_view ownerPath = ownerPathOf(*client.obj);
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kHostnameOid || !belongsTo(obj, ownerPath))
@@ -162,7 +171,7 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
             return e;
         int nRet = 0;
         if (host.enabled)
-            nRet = startHostname(cycle, client, server, host);
+            nRet = startHostname(cycle, client, server, numbers, host);
         else if (cycle.pass == Pass::Walk)
             nRet = writeStatus(obj, model::kHostnameStatusId, "Disabled");
         if (nRet != 0)
@@ -181,8 +190,29 @@ bool startsIn(const Cycle &cycle, const ServerValues &server)
     return program && program->stoppedByName;
 }
 
+// A server without a Name serves no client, not even one whose Server is empty.
+bool isServerOf(const ServerValues &server, const ClientValues &client)
+{
+    return server.name.data() && server.name == client.serverName;
+}
+
+// The values of the live server met index-th on a walk: kept from the first walk that met it, or
+// read into local when the cycle keeps no more. Null, with e set, when its Enable is no boolean.
+const ServerValues *readServer(Cycle &cycle, size_t index, ObjList &obj, ServerValues &local, int &e)
+{
+    if (index < cycle.serversRead && cycle.servers[index].obj == &obj)
+        return &cycle.servers[index];
+    ServerValues *into = index == cycle.serversRead && index < kServersKept ? &cycle.servers[index] : &local;
+    if ((e = gatherServer(obj, *into)) != 0)
+        return nullptr;
+    if (into != &local)
+        ++cycle.serversRead;
+    return into;
+}
+
 int walkServers(Cycle &cycle, const ClientValues &client)
 {
+    size_t index = 0;
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kServerOid)
             continue;
@@ -190,13 +220,15 @@ int walkServers(Cycle &cycle, const ClientValues &client)
             logDeleted(obj);
             continue;
         }
-        ServerValues server;
-        if (int e = gatherServer(obj, client, server))
+        ServerValues local;
+        int e = 0;
+        const ServerValues *server = readServer(cycle, index++, obj, local, e);
+        if (!server)
             return e;
-        if (!server.matched || !server.enabled || !startsIn(cycle, server))
+        if (!isServerOf(*server, client) || !server->enabled || !startsIn(cycle, *server))
             continue;
         SL_LOG_DEBUG("Matched Server: %.256s\n", obj.objName);
-        if (int nRet = walkHostnames(cycle, client, server))
+        if (int nRet = walkHostnames(cycle, client, *server))
             return nRet;
     }
     return 0;

@@ -90,11 +90,9 @@ int gatherClient(ObjList &obj, ClientValues &client)
     return 0;
 }
 
-int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
+int gatherServer(ObjList &obj, ServerValues &server)
 {
-    server = ServerValues{&obj, false, false, {}, 120, 30, 1};
-    // Texts of the intervals; no data when the object does not carry one.
-    std::string_view check, retry, retries;
+    server = ServerValues{&obj, false, {}, {}, {}, {}, {}};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kServerEnableId:
@@ -102,34 +100,32 @@ int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server)
                 return e;
             break;
         case model::kServerNameId:
-            server.matched = text::field(param.paramValue) == client.serverName;
+            server.name = text::field(param.paramValue);
             break;
         case model::kServiceNameId:
             server.serviceName = text::field(param.paramValue);
             break;
         case model::kCheckIntervalId:
-            check = text::field(param.paramValue);
+            server.checkInterval = text::field(param.paramValue);
             break;
         case model::kRetryIntervalId:
-            retry = text::field(param.paramValue);
+            server.retryInterval = text::field(param.paramValue);
             break;
         case model::kMaxRetriesId:
-            retries = text::field(param.paramValue);
+            server.maxRetries = text::field(param.paramValue);
             break;
         default:
             break;
         }
     }
-    // Every client walks every server: only the one it starts from has its numbers read.
-    if (server.matched && server.enabled) {
-        if (check.data())
-            server.checkInterval = decimalOf(check);
-        if (retry.data())
-            server.retryInterval = decimalOf(retry);
-        if (retries.data())
-            server.maxRetries = decimalOf(retries);
-    }
     return 0;
+}
+
+Intervals intervalsOf(const ServerValues &server)
+{
+    auto numberOr = [](std::string_view text, int32_t absent) { return text.data() ? decimalOf(text) : absent; };
+    return Intervals{numberOr(server.checkInterval, 120), numberOr(server.retryInterval, 30),
+                     numberOr(server.maxRetries, 1)};
 }
 
 int gatherHostname(ObjList &obj, HostnameValues &host)

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The values the respawn cycle reads from one Client, Server or Hostname object of its working
 // list. Texts are views into the list, bounded by their fields; a parameter the object does not
-// carry reads as empty, the three intervals as their defaults. A server's intervals are read only
-// when it is enabled and its Name is the client's; else they stay the defaults.
+// carry reads as empty, the three intervals as their defaults.
 #ifndef VOZIRORUZ_SL_RESPAWN_VALUES_H
 #define VOZIRORUZ_SL_RESPAWN_VALUES_H
 
@@ -24,11 +23,19 @@ struct ClientValues {
     std::string_view ipAddr;
 };
 
+// What a server is for every client; whether it is a client's own is its Name against the client's.
 struct ServerValues {
     ObjList *obj;
     bool enabled;
-    bool matched;
+    std::string_view name; // no data where the object carries none
     std::string_view serviceName;
+    // The intervals' texts, read by intervalsOf; no data where the object carries none.
+    std::string_view checkInterval;
+    std::string_view retryInterval;
+    std::string_view maxRetries;
+};
+
+struct Intervals {
     int32_t checkInterval;
     int32_t retryInterval;
     int32_t maxRetries;
@@ -43,8 +50,10 @@ struct HostnameValues {
 // Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean,
 // logged and, on a modify, recorded for the object's Enable.
 int gatherClient(ObjList &obj, ClientValues &client);
-int gatherServer(ObjList &obj, const ClientValues &client, ServerValues &server);
+int gatherServer(ObjList &obj, ServerValues &server);
 int gatherHostname(ObjList &obj, HostnameValues &host);
+// The server's three numbers; the defaults where it carries none.
+Intervals intervalsOf(const ServerValues &server);
 
 } // namespace respawn
 

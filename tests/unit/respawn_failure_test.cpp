@@ -25,6 +25,15 @@ TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
          kS2,
          {kStartC1H1}},
         {"second hostname", [this](servd::ModelStore &) { addHostname(kC1H2, "b", "yes"); }, kC1H2, {kStartC1H1}},
+        // Past the servers a cycle reads once and keeps: read, and failing, all the same.
+        {"server far down the list",
+         [this](servd::ModelStore &m) {
+             for (int i = 2; i <= 40; ++i)
+                 addServer("Device.DynamicDNS.Server." + std::to_string(i) + ".", "s" + std::to_string(i));
+             m.set("Device.DynamicDNS.Server.40.", "Enable", "maybe");
+         },
+         "Device.DynamicDNS.Server.40.",
+         {kStartC1H1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

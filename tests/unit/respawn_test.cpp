@@ -233,6 +233,28 @@ TEST_F(RespawnTest, IntervalsAreReadLikeAtoi)
     }
 }
 
+// Every client reads every server, also past the first ones, which a cycle reads only once.
+TEST_F(RespawnTest, ClientsStartFromServersFarDownTheList)
+{
+    startOver();
+    for (int i = 2; i <= 40; ++i)
+        addServer("Device.DynamicDNS.Server." + std::to_string(i) + ".", "s" + std::to_string(i));
+    model().set("Device.DynamicDNS.Server.40.", "MaxRetries", "40");
+    model().set("Device.DynamicDNS.Server.3.", "MaxRetries", "3");
+    model().set(kC1, "X_QUORVA_COM_Server", "s40");
+    addClient(kC2, "ppp0", "s3");
+    addHostname(kC2H1, "c");
+    addClient("Device.DynamicDNS.Client.3.", "eth3", "s40");
+    addHostname("Device.DynamicDNS.Client.3.Hostname.1.", "d");
+    EXPECT_EQ(run(SL_OP_INIT), 0);
+    auto start = [](const std::string &host, const std::string &obj, const char *ifName, const char *numbers) {
+        return "dyndns host=" + host + " obj=" + obj + " user=alice:pw if=" + ifName + " " + numbers;
+    };
+    EXPECT_EQ(starts(), (Lines{start(kHome, kC1H1, "eth1", "40/30/120"), start("c", kC2H1, "ppp0", "3/30/120"),
+                               start("d", "Device.DynamicDNS.Client.3.Hostname.1.", "eth3", "40/30/120")}));
+    EXPECT_EQ(log->syslogCount("}:Matched Server: Device.DynamicDNS.Server.40.\n"), 2u);
+}
+
 TEST_F(RespawnTest, DeletedObjectsAreLoggedAndPassedOver)
 {
     addServer(kS1, "dyn");
