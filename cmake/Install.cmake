@@ -52,6 +52,17 @@ install(FILES ${PROJECT_BINARY_DIR}/voziroruz.pc DESTINATION ${CMAKE_INSTALL_LIB
 if(VOZIRORUZ_INSTALL_DEVHOST)
   install(TARGETS kivhelper scapi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DevHost)
   install(TARGETS servd_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT DevHost)
+  # The installed host finds the stand-ins below its own prefix, wherever that was moved, and so
+  # does the library it loads: a DT_RPATH rather than a RUNPATH, since only that also serves what
+  # the host dlopens.
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
+    set(servd_host_rpath "${CMAKE_INSTALL_FULL_LIBDIR}")
+  else()
+    file(RELATIVE_PATH servd_host_rpath "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+    set(servd_host_rpath "$ORIGIN/${servd_host_rpath}")
+  endif()
+  set_target_properties(servd_host PROPERTIES INSTALL_RPATH "${servd_host_rpath}")
+  target_link_options(servd_host PRIVATE -Wl,--disable-new-dtags)
   # Never on the PATH: they carry the real programs' names.
   install(TARGETS standin_ez_ipupdate standin_noip2 standin_phddns
     RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/voziroruz/clients COMPONENT DevHost)

@@ -4,15 +4,7 @@
 
 #include <string.h>
 
-#ifndef SERVD_HOST_DEFAULT_LIB
-#error "SERVD_HOST_DEFAULT_LIB names the library loaded by default"
-#endif
-#ifndef SERVD_HOST_CLIENTS_DIR
-#error "SERVD_HOST_CLIENTS_DIR names the folder of the update-program stand-ins"
-#endif
-#ifndef SERVD_HOST_DEFAULT_MODEL
-#error "SERVD_HOST_DEFAULT_MODEL names the model file used by default"
-#endif
+#include "host_paths.h"
 
 namespace servd {
 namespace {
@@ -63,14 +55,12 @@ const char kHead[] = "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
                      "after every commit; the other commands go to the daemon of their model.\n"
                      "\n"
                      "Options:\n"
-                     "  --model FILE          model file (default " SERVD_HOST_DEFAULT_MODEL ",\n"
-                     "                        the one examples/run plays); a symbolic link stands for its\n"
-                     "                        target, which must be a regular file\n"
+                     "@MODEL@"
                      "  --version             the version\n"
                      "  -h, --help            this text\n"
                      "An option's value follows it (--model FILE) or is joined by = (--model=FILE).\n"
                      "Options of serve (and of run when it serves the scenario itself):\n"
-                     "  --lib FILE            service library (default " SERVD_HOST_DEFAULT_LIB ")\n"
+                     "  --lib FILE            service library (default @LIB@)\n"
                      "  --log N               the log setting the daemon gives the library, two digits: the\n"
                      "                        level (0-7, the system log's scale: 3 errors, 6 info, 7 debug),\n"
                      "                        then the sinks (1 system log, 2 console: the daemon's output,\n"
@@ -81,7 +71,7 @@ const char kHead[] = "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
                      "  --create              start from an empty model when the model file does not exist\n"
                      "                        (made mode 0600); without it serve refuses a missing file\n"
                      "  --no-init             do not call init after loading the library\n"
-                     "  --stand-in-clients    put the update-program stand-ins (" SERVD_HOST_CLIENTS_DIR ")\n"
+                     "  --stand-in-clients    put the update-program stand-ins (@CLIENTS@)\n"
                      "                        first on the PATH of started programs; they record into\n"
                      "                        $VOZIRORUZ_CLIENT_LOG (default: client-log beside the model file)\n"
                      "\n"
@@ -91,6 +81,27 @@ const char kTail[] = "\n"
                      "Exit status: 0 on success, 1 when a command fails, 2 for bad usage.\n";
 
 constexpr size_t kHelpColumn = 32;
+
+// The --model lines: the build tree's host plays the example's model by default, an installed one
+// has none.
+std::string modelHelp(const HostPaths &paths)
+{
+    if (paths.model.empty())
+        return "  --model FILE          model file (an installed host has no default: name one); a\n"
+               "                        symbolic link stands for its target, which must be a\n"
+               "                        regular file\n";
+    return "  --model FILE          model file (default " + paths.model +
+           ",\n"
+           "                        the one examples/run plays); a symbolic link stands for its\n"
+           "                        target, which must be a regular file\n";
+}
+
+void replace(std::string &text, const std::string &mark, const std::string &with)
+{
+    size_t at = text.find(mark);
+    if (at != std::string::npos)
+        text.replace(at, mark.size(), with);
+}
 
 } // namespace
 
@@ -105,6 +116,10 @@ const Command *findCommand(const std::string &name)
 std::string usageText()
 {
     std::string text = kHead;
+    const HostPaths &paths = hostPaths();
+    replace(text, "@MODEL@", modelHelp(paths));
+    replace(text, "@LIB@", paths.lib);
+    replace(text, "@CLIENTS@", paths.clientsDir);
     for (const Command &command : kCommands) {
         std::string line = std::string("  ") + command.name + (*command.synopsis ? " " : "") + command.synopsis;
         // A long synopsis gets the help on the lines below it.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "command_table.h"
+#include "host_paths.h"
 
 #ifndef VOZIRORUZ_VERSION
 #error "VOZIRORUZ_VERSION is the project's version"
@@ -67,8 +68,8 @@ std::string written(const char *arg)
 int main(int argc, char **argv)
 {
     HostOptions options;
-    options.model = SERVD_HOST_DEFAULT_MODEL;
-    options.lib = SERVD_HOST_DEFAULT_LIB;
+    options.model = hostPaths().model;
+    options.lib = hostPaths().lib;
     options.argv.assign(argv, argv + argc);
     // "+": the options end at the command, whose arguments are its own; ":": a missing value is
     // reported here, not by getopt.
@@ -121,6 +122,8 @@ int main(int argc, char **argv)
             return usageError("unknown option " + shownBytes(name) + " (see --help)");
         }
     }
+    if (options.model.empty())
+        return usageError("an installed servd-host has no default model: name one with --model FILE");
     std::string error;
     if (!resolveModelPath(absolute(options.model), options.model, error)) {
         fprintf(stderr, "servd-host: %s\n", error.c_str());

@@ -20,13 +20,10 @@
 
 #include "command_table.h"
 #include "host.h"
+#include "host_paths.h"
 #include "model_file.h"
 #include "protocol.h"
 #include "sandbox.h"
-
-#ifndef SERVD_HOST_CLIENTS_DIR
-#error "SERVD_HOST_CLIENTS_DIR names the folder of the update-program stand-ins"
-#endif
 
 namespace servd {
 namespace {
@@ -65,7 +62,7 @@ void prepareEnvironment(const HostOptions &options)
     if (!options.standInClients)
         return;
     const char *path = getenv("PATH");
-    std::string newPath = std::string(SERVD_HOST_CLIENTS_DIR) + (path && *path ? std::string(":") + path : "");
+    std::string newPath = hostPaths().clientsDir + (path && *path ? std::string(":") + path : "");
     setenv("PATH", newPath.c_str(), 1);
     const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
     if (!log || !*log)
