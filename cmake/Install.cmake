@@ -55,10 +55,8 @@ if(VOZIRORUZ_INSTALL_DEVHOST)
   # The installed host finds the stand-ins below its own prefix, wherever that was moved, and so
   # does the library it loads: a DT_RPATH rather than a RUNPATH, since only that also serves what
   # the host dlopens.
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
-    set(servd_host_rpath "${CMAKE_INSTALL_FULL_LIBDIR}")
-  else()
-    file(RELATIVE_PATH servd_host_rpath "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  voziroruz_seen_from_bindir(servd_host_rpath "${CMAKE_INSTALL_LIBDIR}")
+  if(NOT IS_ABSOLUTE "${servd_host_rpath}")
     set(servd_host_rpath "$ORIGIN/${servd_host_rpath}")
   endif()
   set_target_properties(servd_host PROPERTIES INSTALL_RPATH "${servd_host_rpath}")

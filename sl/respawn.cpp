@@ -196,18 +196,22 @@ bool isServerOf(const ServerValues &server, const ClientValues &client)
     return server.name.data() && server.name == client.serverName;
 }
 
-// The values of the live server met index-th on a walk: kept from the first walk that met it, or
-// read into local when the cycle keeps no more. Null, with e set, when its Enable is no boolean.
-const ServerValues *readServer(Cycle &cycle, size_t index, ObjList &obj, ServerValues &local, int &e)
+// Points server at the values of the live server met index-th on a walk: those kept from the first
+// walk that met it, or read into local once the cycle keeps no more. 0, or the code of an Enable
+// that is no boolean.
+int readServer(Cycle &cycle, size_t index, ObjList &obj, ServerValues &local, const ServerValues *&server)
 {
-    if (index < cycle.serversRead && cycle.servers[index].obj == &obj)
-        return &cycle.servers[index];
-    ServerValues *into = index == cycle.serversRead && index < kServersKept ? &cycle.servers[index] : &local;
-    if ((e = gatherServer(obj, *into)) != 0)
-        return nullptr;
-    if (into != &local)
-        ++cycle.serversRead;
-    return into;
+    if (index < cycle.serversRead && cycle.servers[index].obj == &obj) {
+        server = &cycle.servers[index];
+        return 0;
+    }
+    const bool keep = index == cycle.serversRead && index < kServersKept;
+    ServerValues &into = keep ? cycle.servers[index] : local;
+    if (int e = gatherServer(obj, into))
+        return e;
+    cycle.serversRead += keep ? 1 : 0;
+    server = &into;
+    return 0;
 }
 
 int walkServers(Cycle &cycle, const ClientValues &client)
@@ -221,9 +225,8 @@ int walkServers(Cycle &cycle, const ClientValues &client)
             continue;
         }
         ServerValues local;
-        int e = 0;
-        const ServerValues *server = readServer(cycle, index++, obj, local, e);
-        if (!server)
+        const ServerValues *server = nullptr;
+        if (int e = readServer(cycle, index++, obj, local, server))
             return e;
         if (!isServerOf(*server, client) || !server->enabled || !startsIn(cycle, *server))
             continue;

@@ -34,9 +34,8 @@ HostPaths hostPathsFor(const std::string &exe)
     const std::string self = canonicalOf(exe);
     if (!self.empty() && self == canonicalOf(SERVD_HOST_BUILD_EXE))
         return HostPaths{SERVD_HOST_BUILD_LIB, SERVD_HOST_BUILD_CLIENTS, SERVD_HOST_BUILD_MODEL};
-    const std::string at = self.empty() ? exe : self;
-    const size_t slash = at.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    const size_t slash = self.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : self.substr(0, slash);
     return HostPaths{besides(folder, SERVD_HOST_INSTALLED_LIB), besides(folder, SERVD_HOST_INSTALLED_CLIENTS), ""};
 }
 

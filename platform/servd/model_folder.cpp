@@ -76,6 +76,12 @@ ModelFolder::~ModelFolder()
         close(fd_);
 }
 
+void ModelFolder::removeDaemonFiles() const
+{
+    for (const char *file : {".sock", ".pid", ".pid.tmp"})
+        unlinkat(fd_, name(file).c_str(), 0);
+}
+
 bool ModelFolder::open(const std::string &modelPath, std::string &error)
 {
     std::string folder;

@@ -29,6 +29,9 @@ public:
     std::string name(const char *suffix = "") const { return base_ + suffix; }
     // The same as a path, for messages.
     std::string path(const char *suffix = "") const { return model_ + suffix; }
+    // Removes the socket and the pid file a daemon keeps beside the model (and a pid file it was
+    // still writing); for the holder of the lock, to whom any left are stale.
+    void removeDaemonFiles() const;
 
 private:
     int fd_ = -1;

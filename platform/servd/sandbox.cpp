@@ -294,8 +294,7 @@ int Sandbox::keep(pid_t child)
     ModelLock lock;
     std::string error;
     if (lock.take(folder_, error)) {
-        for (const char *stale : {".sock", ".pid", ".pid.tmp"})
-            unlinkat(folder_.fd(), folder_.name(stale).c_str(), 0);
+        folder_.removeDaemonFiles();
         ModelFile::removeLeftovers(folder_);
     }
     fprintf(stderr, "servd-host: the daemon ended by signal %d\n", WTERMSIG(status));

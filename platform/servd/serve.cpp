@@ -135,10 +135,9 @@ bool Daemon::open(std::string &error)
         sigaction(sig, &action, nullptr);
 
     // Holding the lock, any socket or pid file left is stale: a reader must not take a killed
-    // daemon's pid for ours while init runs. The path is reached through the folder's descriptor:
-    // the sandbox may hide the folder itself.
-    for (const char *stale : {".sock", ".pid", ".pid.tmp"})
-        unlinkat(folder_.fd(), folder_.name(stale).c_str(), 0);
+    // daemon's pid for ours while init runs. The socket is reached through the folder's
+    // descriptor: the sandbox may hide the folder itself.
+    folder_.removeDaemonFiles();
     std::string viaFolder = "/proc/self/fd/" + std::to_string(folder_.fd()) + "/" + folder_.name(".sock");
     listeners_[0] = listenAt(viaFolder, error);
     if (listeners_[0] < 0) {
@@ -175,8 +174,7 @@ void Daemon::removeFiles()
             close(fd);
             fd = -1;
         }
-    unlinkat(folder_.fd(), folder_.name(".sock").c_str(), 0);
-    unlinkat(folder_.fd(), folder_.name(".pid").c_str(), 0);
+    folder_.removeDaemonFiles();
 }
 
 void Daemon::answer(uint64_t ticket, const Reply &reply)
