@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The library's result codes: every routine returns a signed int and passes a callee's code up
-// unchanged; these are the ones it makes itself.
+// unchanged; these are the ones it makes itself. Each one's comment is its meaning in the result
+// table of docs/interface.md (tests/build/check_result_codes.sh keeps the two alike).
 #ifndef VOZIRORUZ_UTILS_RESULT_CODES_H
 #define VOZIRORUZ_UTILS_RESULT_CODES_H
 
 namespace codes {
 
-constexpr int kOk = 0;
+constexpr int kOk = 0; // success
 // Missing input, an object or Name not found, a path without room, a start refused, a list the
 // cycle cannot build or fetch, an error list that cannot be created.
 constexpr int kFailed = -1;
