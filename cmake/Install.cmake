@@ -2,8 +2,9 @@
 # What `cmake --install` puts where, in three components:
 #   Runtime      the production libvoziroruz.so and its license: what a firmware image takes
 #   Development  the C headers, voziroruz.pc and the CMake package (voziroruz::headers): the SDK
-#   DevHost      the platform stand-ins, servd-host and the update-program stand-ins; only with
-#                VOZIRORUZ_INSTALL_DEVHOST=ON, since they carry the names of the gateway's own
+#   DevHost      the platform stand-ins, servd-host with its manual page and the update-program
+#                stand-ins; only with VOZIRORUZ_INSTALL_DEVHOST=ON, since they carry the names of
+#                the gateway's own
 # A plain `cmake --install` installs Runtime and Development.
 include(CMakePackageConfigHelpers)
 
@@ -52,6 +53,7 @@ install(FILES ${PROJECT_BINARY_DIR}/voziroruz.pc DESTINATION ${CMAKE_INSTALL_LIB
 if(VOZIRORUZ_INSTALL_DEVHOST)
   install(TARGETS kivhelper scapi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DevHost)
   install(TARGETS servd_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT DevHost)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/servd-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT DevHost)
   # The installed host finds the stand-ins below its own prefix, wherever that was moved, and so
   # does the library it loads: a DT_RPATH rather than a RUNPATH, since only that also serves what
   # the host dlopens.

@@ -3,7 +3,7 @@
 # Installs the DevHost component of a tree configured with VOZIRORUZ_INSTALL_DEVHOST=ON into a
 # prefix other than the configured one, as a moved install, and plays the example gateway with the
 # installed servd-host while the build tree is hidden: the host, the library it loads and the
-# stand-ins it starts must all come from the install.
+# stand-ins it starts must all come from the install, and its manual page with it.
 # usage: check_devhost.sh BUILD WORK   (WORK, outside BUILD, is emptied first; needs root or user
 # namespaces, as serve does)
 set -eu
@@ -46,6 +46,13 @@ if "$host" show >"$work/show.out" 2>&1; then
     fail "an installed host played a model it was never given"
 fi
 grep -qF "no default model" "$work/show.out" || fail "without --model: $(cat "$work/show.out")"
+# Its manual page, in the man1 folder of the installed tree.
+manpage=$(find "$tree" -path '*/man1/servd-host.1')
+if [ -z "$manpage" ]; then
+    fail "no manual page servd-host.1 was installed"
+elif ! cmp -s "$manpage" "$top/docs/servd-host.1"; then
+    fail "the installed $manpage is not docs/servd-host.1"
+fi
 
 # The example, with the build tree behind an empty mount.
 model=$work/model
