@@ -4,6 +4,7 @@
 # files, so a header that includes one that is not installed fails here and not in a firmware SDK.
 set(VOZIRORUZ_PUBLIC_HEADERS
   framework/abi_layout.h
+  framework/data_model.h
   framework/export.h
   framework/help_objlist.h
   framework/scapi.h

@@ -6,11 +6,14 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "framework/data_model.h"
 #include "kivhelper_testing.h"
 #include "sl/sl_dyndns.h"
 #include "support/daemon_double.h"
@@ -24,30 +27,14 @@ extern "C" void syslog(int, const char *, ...) {}
 
 namespace {
 
-const char *const kParamNames[] = {
-    "Enable",
-    "Status",
-    "Alias",
-    "LastError",
-    "Server",
-    "Interface",
-    "Username",
-    "Password",
-    "X_QUORVA_COM_Server",
-    "X_QUORVA_COM_Interface",
-    "X_QUORVA_COM_IpAddr",
-    "X_QUORVA_COM_Pid",
-    "Name",
-    "ServiceName",
-    "SupportedProtocols",
-    "Protocol",
-    "CheckInterval",
-    "RetryInterval",
-    "MaxRetries",
-    "SupportedServices",
-    "ServerAddress",
-    "LastUpdate",
-};
+// Every parameter name of the model, each once (Enable is a name of three objects).
+const std::vector<const char *> kParamNames = [] {
+    std::vector<const char *> names;
+    for (const DmParam &row : DM_PARAMS)
+        if (std::none_of(names.begin(), names.end(), [&](const char *n) { return strcmp(n, row.name) == 0; }))
+            names.push_back(row.name);
+    return names;
+}();
 const char *const kValues[] = {"",
                                "0",
                                "1",
@@ -76,6 +63,11 @@ template <size_t N>
 std::string pick(FuzzedDataProvider &in, const char *const (&table)[N])
 {
     return table[in.ConsumeIntegralInRange<size_t>(0, N - 1)];
+}
+
+std::string pick(FuzzedDataProvider &in, const std::vector<const char *> &table)
+{
+    return table[in.ConsumeIntegralInRange<size_t>(0, table.size() - 1)];
 }
 
 // Mostly values the library reacts to; sometimes arbitrary bytes up to past the 1024 bound.
@@ -128,12 +120,12 @@ std::string path(FuzzedDataProvider &in)
 uint16_t oidFor(const std::string &p)
 {
     if (p.find("Hostname") != std::string::npos)
-        return 15;
+        return DM_OBJ_HOSTNAME;
     if (p.find("Client") != std::string::npos)
-        return 5;
+        return DM_OBJ_CLIENT;
     if (p.find("Server") != std::string::npos)
-        return 20;
-    return p.rfind("Device.DynamicDNS", 0) == 0 ? 1 : 0;
+        return DM_OBJ_SERVER;
+    return p.rfind("Device.DynamicDNS", 0) == 0 ? DM_OBJ_DYNAMIC_DNS : 0;
 }
 
 void fillModel(FuzzedDataProvider &in, servd::ModelStore &model)
@@ -153,7 +145,8 @@ void fillRequest(FuzzedDataProvider &in, ObjListBuilder &request)
         int params = in.ConsumeIntegralInRange(0, 6);
         for (int j = 0; j < params; ++j) {
             std::string name = in.ConsumeBool() ? pick(in, kParamNames) : in.ConsumeRandomLengthString(300);
-            int16_t id = in.ConsumeBool() ? in.ConsumeIntegralInRange<int16_t>(0, 104) : in.ConsumeIntegral<int16_t>();
+            int16_t id = in.ConsumeBool() ? in.ConsumeIntegralInRange<int16_t>(0, DM_CLIENT_X_PID + 1)
+                                          : in.ConsumeIntegral<int16_t>();
             request.param(name, id, value(in));
         }
     }

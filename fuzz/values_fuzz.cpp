@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data_model.h"
 #include "sl/quote.h"
 #include "support/lists.h"
 #include "support/shells.h"
@@ -43,8 +44,9 @@ void checkBool(const std::string &v)
 void checkSupportedList(const std::string &list, const std::string &v)
 {
     testsupport::ObjListBuilder stored;
-    stored.object("Device.DynamicDNS.", 1, 0).param("SupportedServices", 4, list);
-    int r = utils_validateSupportedList(stored.get(), 1, 4, v.c_str());
+    stored.object(DM_PATH_DYNAMIC_DNS, DM_OBJ_DYNAMIC_DNS, 0)
+        .param("SupportedServices", DM_DYNAMIC_DNS_SUPPORTED_SERVICES, list);
+    int r = utils_validateSupportedList(stored.get(), DM_OBJ_DYNAMIC_DNS, DM_DYNAMIC_DNS_SUPPORTED_SERVICES, v.c_str());
     std::string cut = list.substr(0, 1023);
     bool entry = false;
     for (size_t start = 0; start <= cut.size();) {

@@ -18,9 +18,14 @@ const Command kCommands[] = {
     {"init", "", "init operation", &Host::init, nullptr},
     {"set", "OBJECT.Name=VALUE...",
      "modify; new instances are created; committed on result 0,\n"
-     "else the errors are printed and the model is unchanged",
+     "else the errors are printed and the model is unchanged.\n"
+     "Read-only parameters, unsignedInts out of range and strings\n"
+     "over their size are refused before (unless --force)",
      &Host::set, nullptr},
-    {"delete", "OBJECT...", "modify deleting the objects and everything below them", &Host::remove, nullptr},
+    {"delete", "OBJECT...",
+     "modify deleting the instances and everything below them\n"
+     "(other objects only with --force)",
+     &Host::remove, nullptr},
     {"get", "PATH...",
      "get operation; the library answers an object path\n"
      "(Device.DynamicDNS.Client.1.), whose parameters are then\n"
@@ -56,6 +61,9 @@ const char kHead[] = "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
                      "\n"
                      "Options:\n"
                      "@MODEL@"
+                     "  --force               set and delete: pass on what the daemon refuses (a read-only\n"
+                     "                        parameter, a value not of its type, an object that is no\n"
+                     "                        instance); serve and show: take the model file as it is\n"
                      "  --version             the version\n"
                      "  -h, --help            this text\n"
                      "An option's value follows it (--model FILE) or is joined by = (--model=FILE).\n"

@@ -21,6 +21,7 @@ struct HostOptions {
     bool standInClients = false;
     bool init = true;
     bool create = false; // serve may start without a model file, making an empty one
+    bool force = false;  // serve and show take the model file as it is; set and delete pass --force on
     // The options that only a daemon takes, as given (for run's private daemon and for refusals).
     std::vector<std::string> daemonOptions;
     std::vector<std::string> argv; // the whole command line, for messages

@@ -101,7 +101,7 @@ CallOutcome callLibrary(const Library &lib, ModelStore &store, const LogView &lo
     table.getObjList = getObjList;
 
     SlData request{};
-    request.sid = kServiceId;
+    request.sid = kServiceSid;
     request.ops = ops;
     request.objList = list;
     request.notifyId = notifyId;

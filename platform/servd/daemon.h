@@ -17,7 +17,7 @@
 namespace servd {
 
 // Service id the host gives the library in every request.
-constexpr uint16_t kServiceId = 22;
+constexpr uint16_t kServiceSid = 22;
 
 // A notification's name/value list, owned by the host.
 class NotifyData {

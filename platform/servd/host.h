@@ -29,6 +29,9 @@ enum : int {
 
 using Args = std::vector<std::string>;
 
+// Among the arguments of set and delete: store, or delete, what the daemon would refuse.
+constexpr const char *kForceWord = "--force";
+
 // Adds "servd-host: message" to the reply's errors.
 void complain(Reply &reply, const std::string &message);
 

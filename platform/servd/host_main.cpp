@@ -41,7 +41,8 @@ enum Option {
     kLog,
     kCreate,
     kNoInit,
-    kStandInClients
+    kStandInClients,
+    kForce
 };
 
 const struct option kOptions[] = {
@@ -53,6 +54,7 @@ const struct option kOptions[] = {
     {"create", no_argument, nullptr, kCreate},
     {"no-init", no_argument, nullptr, kNoInit},
     {"stand-in-clients", no_argument, nullptr, kStandInClients},
+    {"force", no_argument, nullptr, kForce}, // set, delete, serve and show
     {nullptr, 0, nullptr, 0},
 };
 
@@ -61,6 +63,17 @@ std::string written(const char *arg)
 {
     std::string text = arg ? arg : "";
     return text.substr(0, text.find('='));
+}
+
+// set and delete take --force as a word of the command, the daemon's to read; serve and show read
+// it from the options.
+bool passForce(std::vector<std::string> &words)
+{
+    if (words[0] == "set" || words[0] == "delete") {
+        words.insert(words.begin() + 1, kForceWord);
+        return true;
+    }
+    return words[0] == "serve" || words[0] == "show";
 }
 
 } // namespace
@@ -116,6 +129,9 @@ int main(int argc, char **argv)
             options.standInClients = true;
             options.daemonOptions.push_back("--stand-in-clients");
             break;
+        case kForce:
+            options.force = true;
+            break;
         case ':':
             return usageError(name + " needs a value");
         default:
@@ -136,6 +152,8 @@ int main(int argc, char **argv)
     if (!command)
         return usageError("unknown command " + quoted(argv[optind]) + " (see --help)");
     std::vector<std::string> words(argv + optind, argv + argc);
+    if (options.force && !passForce(words))
+        return usageError("--force applies to set, delete, serve and show, not to " + words[0]);
     if (command->here)
         return command->here(options, Args(words.begin() + 1, words.end()));
     return forwardCommand(options, words);

@@ -13,6 +13,8 @@
 #include "host.h"
 #include "paths.h"
 #include "requests.h"
+#include "schema.h"
+#include "store_rules.h"
 
 namespace servd {
 namespace {
@@ -41,6 +43,14 @@ std::string listed(const std::vector<std::string> &names)
     for (const std::string &name : names)
         out += (out.empty() ? "" : ", ") + name;
     return out;
+}
+
+// Takes the words "--force" out of args; whether there was one.
+bool takeForce(Args &args)
+{
+    size_t before = args.size();
+    args.erase(std::remove(args.begin(), args.end(), kForceWord), args.end());
+    return args.size() != before;
 }
 
 // Objects of one modify in the order the command names them.
@@ -221,8 +231,10 @@ int Host::loglevel(const Args &args, Reply &reply)
     return outcome.result == 0 ? kExitOk : kExitFailed;
 }
 
-int Host::set(const Args &args, Reply &reply)
+int Host::set(const Args &given, Reply &reply)
 {
+    Args args = given;
+    const bool force = takeForce(args);
     if (args.empty()) {
         complain(reply, "set needs at least one OBJECT.Name=VALUE");
         return kExitUsage;
@@ -243,6 +255,15 @@ int Host::set(const Args &args, Reply &reply)
             complain(reply,
                      "set: the value of " + key + " is longer than " + std::to_string(PARAM_VALUE_LEN - 1) + " bytes");
             return kExitFailed;
+        }
+        // What no daemon would store; forced, it goes to the library as it is.
+        const DmParam &row = *paramRowOf(param.oid, param.name);
+        std::string access = accessProblem(row), type = typeProblem(row, value);
+        if (!force && !(access + type).empty()) {
+            complain(reply, "set: " + key + " " +
+                                (access.empty() ? type + "; --force passes it on as it is"
+                                                : access + "; --force stores it anyway"));
+            return kExitUsage;
         }
         auto at = std::find_if(planned.begin(), planned.end(),
                                [&](const PlannedObject &o) { return o.path == param.object; });
@@ -271,8 +292,10 @@ int Host::set(const Args &args, Reply &reply)
     return save(store_.commit(direct.get(), created).empty() ? kExitOk : kExitFailed, reply);
 }
 
-int Host::remove(const Args &args, Reply &reply)
+int Host::remove(const Args &given, Reply &reply)
 {
+    Args args = given;
+    const bool force = takeForce(args);
     if (args.empty()) {
         complain(reply, "delete needs at least one object path");
         return kExitUsage;
@@ -284,6 +307,11 @@ int Host::remove(const Args &args, Reply &reply)
         if (!parseObjectPath(arg, path, oid, error)) {
             complain(reply, "delete: " + error);
             return kExitFailed;
+        }
+        std::string problem = deleteProblem(oid);
+        if (!force && !problem.empty()) {
+            complain(reply, "delete: " + path + " " + problem + "; --force deletes it anyway");
+            return kExitUsage;
         }
         named.emplace_back(path, oid);
     }
@@ -316,6 +344,7 @@ int Host::get(const Args &args, Reply &reply)
     // parameter (which the library refuses for its own).
     RequestList request;
     std::vector<std::string> lines;
+    std::vector<ParamPath> ownParams; // what the library refuses; their objects it answers
     for (const std::string &arg : args) {
         std::string error, objectPath;
         uint16_t oid;
@@ -336,6 +365,8 @@ int Host::get(const Args &args, Reply &reply)
                 complain(reply, "get: the model holds no " + arg);
                 return kExitFailed;
             }
+            if (paramRowOf(param.oid, param.name)->flags & DM_OWN)
+                ownParams.push_back(param);
             ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST).param(param.name, param.id, "").ok();
             lines.push_back(arg + "=" + shownValue(param.name, store_.value(param.object, param.name)));
         } else {
@@ -353,6 +384,9 @@ int Host::get(const Args &args, Reply &reply)
     outcome.release();
     if (outcome.result != 0) {
         complain(reply, "get refused by the library (result " + std::to_string(outcome.result) + ")");
+        for (const ParamPath &p : ownParams)
+            complain(reply, "get: the library answers no parameter of its own objects: ask for " + p.object +
+                                " instead, whose parameters (" + p.name + " among them) are then printed");
         return kExitFailed;
     }
     for (const std::string &line : lines)

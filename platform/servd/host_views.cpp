@@ -78,7 +78,7 @@ int showCommand(const HostOptions &options, const Args &args)
     }
     ModelStore store;
     std::string error, text;
-    if (!readModel(options.model, store, error)) {
+    if (!readModel(options.model, store, error, !options.force)) {
         fprintf(stderr, "servd-host: %s\n", error.c_str());
         return kExitFailed;
     }

@@ -86,7 +86,7 @@ ModelFile::ModelFile(const ModelFolder &folder) : folder_(folder)
     names_ = [base] { return randomName(base); };
 }
 
-bool ModelFile::load(ModelStore &store, std::string &error)
+bool ModelFile::load(ModelStore &store, std::string &error, bool checkTypes)
 {
     const std::string path = folder_.modelPath();
     struct stat st;
@@ -127,7 +127,7 @@ bool ModelFile::load(ModelStore &store, std::string &error)
         return false;
     }
     std::string why;
-    if (!ModelStore::parse(text, store, why)) {
+    if (!ModelStore::parse(text, store, why, checkTypes)) {
         error = path + ": " + why + " (the file is left as it is)";
         return false;
     }
@@ -260,7 +260,7 @@ int ModelFile::removeLeftovers(const ModelFolder &folder)
     return removed;
 }
 
-bool readModel(const std::string &modelPath, ModelStore &store, std::string &error)
+bool readModel(const std::string &modelPath, ModelStore &store, std::string &error, bool checkTypes)
 {
     ModelFolder folder;
     if (!folder.open(modelPath, error)) {
@@ -269,7 +269,7 @@ bool readModel(const std::string &modelPath, ModelStore &store, std::string &err
         return false;
     }
     ModelFile file(folder);
-    if (!file.load(store, error))
+    if (!file.load(store, error, checkTypes))
         return false;
     if (!file.exists()) {
         error = "there is no model file " + modelPath;

@@ -24,8 +24,9 @@ public:
     explicit ModelFile(const ModelFolder &folder);
 
     // Reads and parses the file; a missing file is an empty model (exists() tells). False with the
-    // reason for anything but a regular file, or one that does not parse.
-    bool load(ModelStore &store, std::string &error);
+    // reason for anything but a regular file, or one that does not parse (with checkTypes, also
+    // for a value that is not of its parameter's type).
+    bool load(ModelStore &store, std::string &error, bool checkTypes = true);
     bool exists() const { return existed_; }
     // The owner of the file as load found it.
     uid_t owner() const { return owner_; }
@@ -56,7 +57,7 @@ private:
 
 // The model file read once, without lock or daemon (the saves are atomic renames). A missing file
 // is refused with the reason, as anything load refuses.
-bool readModel(const std::string &modelPath, ModelStore &store, std::string &error);
+bool readModel(const std::string &modelPath, ModelStore &store, std::string &error, bool checkTypes = true);
 
 } // namespace servd
 

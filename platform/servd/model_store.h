@@ -74,8 +74,9 @@ public:
     std::vector<std::string> commit(ObjList *list, const std::set<std::string> &mayCreate = {});
 
     std::string serialize() const;
-    // Replaces out's content; on failure error names the line and out is untouched.
-    static bool parse(const std::string &text, ModelStore &out, std::string &error);
+    // Replaces out's content; on failure error names the line and out is untouched. Each value
+    // must be of its parameter's type unless checkTypes is false.
+    static bool parse(const std::string &text, ModelStore &out, std::string &error, bool checkTypes = true);
 
 private:
     // The object at path (canonical, of the model) and its missing ancestors; null otherwise.

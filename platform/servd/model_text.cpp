@@ -8,6 +8,8 @@
 
 #include "model_store.h"
 #include "paths.h"
+#include "schema.h"
+#include "store_rules.h"
 
 namespace servd {
 namespace {
@@ -115,7 +117,7 @@ std::string rawProblem(const std::string &line)
 }
 
 // One line into the store; "" on success, else what is wrong with it.
-std::string parseLine(const std::string &line, ModelStore &store, std::set<std::string> &seen)
+std::string parseLine(const std::string &line, ModelStore &store, std::set<std::string> &seen, bool checkTypes)
 {
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
@@ -143,6 +145,10 @@ std::string parseLine(const std::string &line, ModelStore &store, std::set<std::
     if (value.size() >= PARAM_VALUE_LEN)
         return "the value of " + key + " is " + std::to_string(value.size()) + " bytes, longer than " +
                std::to_string(PARAM_VALUE_LEN - 1);
+    // A stored model holds what the daemon keeps, read-only values too, but each of its type.
+    std::string problem = checkTypes ? typeProblem(*paramRowOf(oid, name), value) : "";
+    if (!problem.empty())
+        return key + " " + problem + " (with --force the file is taken as it is)";
     store.set(path, name, value);
     return "";
 }
@@ -195,7 +201,7 @@ std::string ModelStore::serialize() const
     return out;
 }
 
-bool ModelStore::parse(const std::string &text, ModelStore &out, std::string &error)
+bool ModelStore::parse(const std::string &text, ModelStore &out, std::string &error, bool checkTypes)
 {
     ModelStore store;
     std::set<std::string> seen;
@@ -212,7 +218,7 @@ bool ModelStore::parse(const std::string &text, ModelStore &out, std::string &er
         if (problem.empty() && (line.empty() || line[0] == '#'))
             continue;
         if (problem.empty())
-            problem = parseLine(line, store, seen);
+            problem = parseLine(line, store, seen, checkTypes);
         if (!problem.empty()) {
             error = lineError(lineNo, problem);
             return false;

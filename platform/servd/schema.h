@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The object kinds of the model and the tables their instances live in.
+// The object kinds of the model and the tables their instances live in, as the daemon's table
+// (framework/data_model.h) numbers them.
 #ifndef VOZIRORUZ_SERVD_SCHEMA_H
 #define VOZIRORUZ_SERVD_SCHEMA_H
 
@@ -7,11 +8,18 @@
 
 #include <string>
 
+#include "framework/data_model.h"
+
 namespace servd {
 
 // Object id of the instances of a table path ("Device.DynamicDNS.Client." -> 5); 0 when it is no
 // table of the model.
 uint16_t tableObjectIdOf(const std::string &path);
+
+// The table's row of a parameter of an object kind; null when the object has no such parameter.
+const DmParam *paramRowOf(uint16_t oid, const std::string &name);
+// Whether the objects of the kind are instances of a table (their pattern ends in "{i}.").
+bool isMultiInstance(uint16_t oid);
 
 } // namespace servd
 

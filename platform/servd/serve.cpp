@@ -364,7 +364,7 @@ int serveCommand(const HostOptions &options, const Args &args)
     ModelStore store;
     ModelFile file(folder);
     auto takeModel = [&] {
-        if (!file.load(store, error))
+        if (!file.load(store, error, !options.force))
             return false;
         if (!file.exists() && !options.create) {
             error = "there is no model file " + options.model +

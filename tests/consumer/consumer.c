@@ -1,7 +1,9 @@
 /* SPDX-License-Identifier: MIT */
 /* A program built against an installed voziroruz the way a daemon or a test harness is: every
-   installed header by its <voziroruz/...> path, and a handle of the entry point's type. */
+   installed header by its <voziroruz/...> path, a walk of the model table and a handle of the
+   entry point's type. */
 #include <voziroruz/framework/abi_layout.h>
+#include <voziroruz/framework/data_model.h>
 #include <voziroruz/framework/export.h>
 #include <voziroruz/framework/help_objlist.h>
 #include <voziroruz/framework/scapi.h>
@@ -18,9 +20,23 @@
 /* What a daemon keeps the entry point in once it has looked it up in the loaded library. */
 typedef void (*SlHandlerFn)(SlToCall *pxCallbacks, SlData *pxSlData);
 
+/* The model's ids are constant expressions in both languages: a daemon sizes tables by them. */
+typedef char ClientVendorIds[DM_CLIENT_X_PID - DM_CLIENT_X_SERVER + 1];
+
 int main(void)
 {
     SlHandlerFn handler = NULL;
+    unsigned i, served = 0;
+    for (i = 0; i < DM_PARAM_COUNT; ++i)
+        served += (DM_PARAMS[i].flags & DM_OWN) != 0;
+    switch (DM_PARAMS[0].id) {
+    case DM_DYNAMIC_DNS_CLIENT_NUMBER_OF_ENTRIES:
+        break;
+    default:
+        return 1;
+    }
+    printf("%u model parameters, %u served by the library, %u vendor ids of Client\n", (unsigned)DM_PARAM_COUNT, served,
+           (unsigned)sizeof(ClientVendorIds));
     /* The two sides of ?: agree only when the entry point has the handle's type; sizeof evaluates
        nothing, so nothing is linked. */
     (void)sizeof(handler != NULL ? handler : sl_dyndns_handler);

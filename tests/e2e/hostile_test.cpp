@@ -333,10 +333,11 @@ TEST(E2eHostile, KillNineDuringSavesLeavesAModelThatParsesAndNoTemporaryFile)
 {
     WorkDir dir;
     const std::string model = dir.file("model");
-    // A model of some size, so that a good part of the daemon's time goes into its saves.
+    // A model of some size, so that a good part of the daemon's time goes into its saves (LastError
+    // is a string of no size of its own, which the library writes).
     std::string text = kModel;
     for (int c = 2; c <= 80; ++c)
-        text += "Device.DynamicDNS.Client." + std::to_string(c) + ".Alias=" + std::string(1000, 'x') + "\n";
+        text += "Device.DynamicDNS.Client." + std::to_string(c) + ".LastError=" + std::string(1000, 'x') + "\n";
     writeFile(model, text);
     ASSERT_EQ(chmod(model.c_str(), 0600), 0);
     std::mt19937 rng(20261224);
@@ -356,8 +357,8 @@ TEST(E2eHostile, KillNineDuringSavesLeavesAModelThatParsesAndNoTemporaryFile)
         for (int w = 0; w < 6; ++w)
             writers.emplace_back([&, w] {
                 for (int i = 0; !stop; ++i) {
-                    std::string value = std::string(300 + (i * 37 + w) % 700, 'a' + w);
-                    host(model, {"set", "Device.DynamicDNS.Client." + std::to_string(w + 2) + ".Alias=" + value}, {},
+                    std::string value = std::string(100 + (i * 37 + w) % 157, 'a' + w);
+                    host(model, {"set", "Device.DynamicDNS.Client." + std::to_string(w + 2) + ".Username=" + value}, {},
                          30);
                 }
             });

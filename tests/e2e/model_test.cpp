@@ -48,9 +48,13 @@ TEST_F(E2eModel, CommittedModifyIsInTheModelFile)
 {
     serve();
     RunResult r = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=a b=c 'q' \"d\"\nnext",
-                               "Device.DynamicDNS.Client.3.Enable=false", "Device.IP.Interface.2.Name=wan1"});
+                               "Device.DynamicDNS.Client.3.Enable=false"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("servd-host: modify: result 0"), std::string::npos) << r.out;
+    // An interface is the daemon's own (read-only to a configuration): the daemon stores it itself.
+    RunResult wan = host(model, {"set", "--force", "Device.IP.Interface.2.Name=wan1"});
+    ASSERT_EQ(wan.status, 0) << wan.err;
+    EXPECT_EQ(wan.out.find("modify"), std::string::npos) << wan.out;
     std::string text = readFile(model);
     EXPECT_NE(text.find("Device.DynamicDNS.Client.1.Alias=a b=c 'q' \"d\"\\nnext\n"), std::string::npos) << text;
     // The new instance sits in natural order: Client.3 before Client.10; the interface is stored too.

@@ -372,13 +372,64 @@ TEST(ModelText, AValueTakesAtMost1023BytesOnceUnescaped)
         SCOPED_TRACE(c.name);
         servd::ModelStore out;
         std::string error;
-        bool taken = servd::ModelStore::parse("Device.DynamicDNS.Client.1.Password=" + c.value + "\n", out, error);
+        // LastError is a string of no size of its own: only the value field bounds it.
+        bool taken = servd::ModelStore::parse("Device.DynamicDNS.Client.1.LastError=" + c.value + "\n", out, error);
         EXPECT_EQ(taken, c.taken) << error;
         if (taken)
-            EXPECT_EQ(out.value("Device.DynamicDNS.Client.1.", "Password").size(), 1023u);
+            EXPECT_EQ(out.value("Device.DynamicDNS.Client.1.", "LastError").size(), 1023u);
         else
             EXPECT_EQ(error,
-                      "line 1: the value of Device.DynamicDNS.Client.1.Password is 1024 bytes, longer than 1023");
+                      "line 1: the value of Device.DynamicDNS.Client.1.LastError is 1024 bytes, longer than 1023");
+    }
+}
+
+// The loader holds a file to the types of its values, read-only parameters included (their
+// access is for a configuration, not for what the daemon keeps); taken as it is, anything goes.
+TEST(ModelText, EachValueIsOfItsParametersTypeUnlessTakenAsItIs)
+{
+    const std::string x64(64, 'x'), x256(256, 'u');
+    struct Case {
+        std::string key;
+        std::string value;
+        std::string refusal; // "" when the value is taken
+    } cases[] = {
+        {"Device.DynamicDNS.Server.1.CheckInterval", "300", ""},
+        {"Device.DynamicDNS.Server.1.CheckInterval", "4294967295", ""},
+        {"Device.DynamicDNS.Server.1.CheckInterval", "4294967296",
+         "takes an unsignedInt, not \"4294967296\" (out of range)"},
+        {"Device.DynamicDNS.Server.1.CheckInterval", "abc", "takes an unsignedInt, not \"abc\""},
+        {"Device.DynamicDNS.Server.1.RetryInterval", "-1", "takes an unsignedInt, not \"-1\""},
+        {"Device.DynamicDNS.Server.1.MaxRetries", " 3", "takes an unsignedInt, not \" 3\""},
+        {"Device.DynamicDNS.Server.1.MaxRetries", "", "takes an unsignedInt, not \"\""},
+        {"Device.DynamicDNS.Server.1.ServerPort", "65535", ""},
+        {"Device.DynamicDNS.Server.1.ServerPort", "65536",
+         "takes an unsignedInt[0:65535], not \"65536\" (out of range)"},
+        {"Device.DynamicDNS.ClientNumberOfEntries", "two", "takes an unsignedInt, not \"two\""},
+        {"Device.DynamicDNS.Server.1.Name", x64, ""},
+        {"Device.DynamicDNS.Server.1.Name", x64 + "x", "takes a string(64), not 65 bytes"},
+        {"Device.IP.Interface.1.Name", x64 + "x", "takes a string(64), not 65 bytes"},
+        {"Device.DynamicDNS.Client.1.Username", x256, ""},
+        {"Device.DynamicDNS.Client.1.Password", x256 + "u", "takes a string(256), not 257 bytes"},
+        {"Device.DynamicDNS.SupportedServices", std::string(1023, 's'), ""},
+        // The empty string, booleans, the supported lists and read-only values are no concern here.
+        {"Device.DynamicDNS.Client.1.Alias", "", ""},
+        {"Device.DynamicDNS.Client.1.Enable", "maybe", ""},
+        {"Device.DynamicDNS.Server.1.ServiceName", "bogus", ""},
+        {"Device.DynamicDNS.Client.1.Status", "Updated", ""},
+        {"Device.DynamicDNS.Client.1.Hostname.1.LastUpdate", "yesterday", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key + "=" + c.value);
+        const std::string text = "Device.IP.Interface.9.Name=eth9\n" + c.key + "=" + c.value + "\n";
+        servd::ModelStore checked, asItIs;
+        std::string error;
+        EXPECT_EQ(servd::ModelStore::parse(text, checked, error), c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(error, "line 2: " + c.key + " " + c.refusal + " (with --force the file is taken as it is)");
+        }
+        ASSERT_TRUE(servd::ModelStore::parse(text, asItIs, error, false)) << error;
+        size_t dot = c.key.rfind('.');
+        EXPECT_EQ(asItIs.value(c.key.substr(0, dot + 1), c.key.substr(dot + 1)), c.value);
     }
 }
 
