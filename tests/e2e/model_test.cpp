@@ -403,8 +403,8 @@ TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)
         SCOPED_TRACE(args[0]);
         RunResult r = host(model, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: servd-host --model " + model +
-                             " serve"),
+        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: " + E2E_HOST + " --model " +
+                             model + " serve &\n"),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(readFile(model), kModel);

@@ -124,6 +124,44 @@ TEST_F(E2eUsage, OptionsComeBeforeOrAfterTheCommandAndDoubleDashEndsThem)
     EXPECT_NE(readFile(model).find(alias + "=-1\n"), std::string::npos);
 }
 
+// The hint without a daemon is the command that serves the model; served so, the command works.
+TEST_F(E2eUsage, WithoutADaemonTheHintIsTheCommandThatServesTheModel)
+{
+    const std::string missing = dir.file("missing");
+    struct Case {
+        std::string model;
+        std::vector<std::string> options; // of serve, in the hint
+    } cases[] = {
+        {model, {}},
+        {missing, {"--create"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<std::string> get = {"--model", c.model, "loglevel", "0"};
+        RunResult r = bare(get);
+        EXPECT_EQ(r.status, 1);
+        std::string serve = std::string(E2E_HOST) + " --model " + c.model;
+        for (const std::string &o : c.options)
+            serve += " " + o;
+        EXPECT_EQ(r.err, "servd-host: no daemon serves " + c.model + "; start one with: " + serve + " serve &\n");
+        Daemon daemon(c.model, c.options);
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        RunResult served = bare(get);
+        EXPECT_EQ(served.status, 0) << served.err;
+        EXPECT_EQ(daemon.stop().status, 0);
+    }
+
+    // The demo's model is served as examples/run serves it. Unless a daemon serves it now, which
+    // this test must leave alone, a read-only wait shows the hint.
+    const std::string example = std::string(E2E_BUILD_DIR) + "/run/example/model";
+    RunResult r = bare({"wait", "Device.DynamicDNS.Client.1.Alias=x", "0"});
+    if (r.err.find("no daemon serves") == std::string::npos)
+        return;
+    EXPECT_EQ(r.err, "servd-host: no daemon serves " + example + "; start one with: " + E2E_HOST + " --model " +
+                         example + " --log 72 --stand-in-clients" + (fileExists(example) ? "" : " --create") +
+                         " serve &\n");
+}
+
 TEST_F(E2eUsage, LogSettingsAreALevelDigitAndASinksDigit)
 {
     struct Case {
