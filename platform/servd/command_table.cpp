@@ -38,7 +38,11 @@ const Command kCommands[] = {
     {"wait", "OBJECT.Name=VALUE [SECONDS]", "until the model shows the value (default 10 s); never for\na Password",
      &Host::wait, nullptr},
     {"shutdown", "", "uninit, save and end the daemon", &Host::shutdown, nullptr},
-    {"show", "[PATH]", "the model file as a tree (passwords masked); needs no daemon", nullptr, showCommand},
+    {"show", "[PATH]",
+     "the model file as a tree (passwords masked); needs no\n"
+     "daemon. PATH: a parameter, an object, or any prefix that\n"
+     "ends in \".\" (Device.DynamicDNS.Client.: every client)",
+     nullptr, showCommand},
     {"run", "FILE|-",
      "a scenario (- reads standard input): one command a line,\n"
      "'#' comments, shell-like quoting; each is echoed with\n"

@@ -111,8 +111,9 @@ private:
     std::vector<Wait> waits_;
 };
 
-// The model (or the part at root: an object path or a parameter path) as an indented tree, values
-// escaped, Password values masked. False when root is not in the model.
+// The model (or the part at root: a parameter path, or an object path or any prefix of paths that
+// ends in ".", which selects everything below it) as an indented tree, values escaped, Password
+// values masked. False when nothing of the model lies there.
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out);
 std::string shownValue(const std::string &name, const std::string &value);
 

@@ -105,6 +105,43 @@ TEST_F(E2eModel, WriteBacksAreStoredAndThoseToUnknownPathsReported)
     EXPECT_EQ(readFile(model), before);
 }
 
+TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
+{
+    const std::string clients = "Device.DynamicDNS.Client.1.\n"
+                                "  Enable = false\n"
+                                "  Alias = first\n"
+                                "  Password = ********\n"
+                                "  Hostname.1.\n"
+                                "    Name = home.example.net\n"
+                                "Device.DynamicDNS.Client.10.\n"
+                                "  Alias = tenth\n";
+    struct Case {
+        std::string path;
+        int status;
+        std::string out; // exactly
+    } cases[] = {
+        {"Device.DynamicDNS.Client.", 0, clients},
+        {"Device.DynamicDNS.Client", 0, clients},
+        {"Device.DynamicDNS.Client.1.Hostname.", 0,
+         "Device.DynamicDNS.Client.1.Hostname.1.\n  Name = home.example.net\n"},
+        {"Device.IP.", 0, "Device.IP.Interface.1.\n  Name = erouter0\n"},
+        {"Device.DynamicDNS.Client.10.", 0, "Device.DynamicDNS.Client.10.\n  Alias = tenth\n"},
+        {"Device.DynamicDNS.Cli.", 1, ""},
+        {"Device.DynamicDNS.Server.", 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        RunResult r = host(model, {"show", c.path});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.status == 0 ? "" : "servd-host: show: the model holds no " + c.path + "\n");
+    }
+    // The whole model holds them all, the interfaces beside the clients.
+    RunResult all = host(model, {"show", "Device."});
+    EXPECT_NE(all.out.find("  Client.10.\n    Alias = tenth\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Device.IP.Interface.1.\n"), std::string::npos) << all.out;
+}
+
 TEST_F(E2eModel, StandInClientsGoOnThePathOnlyWhenAsked)
 {
     // What the library starts sees the daemon's PATH: the probe's init writes it back.
