@@ -88,6 +88,8 @@ private:
 
     // Stores what the library left in the request list; refused write-backs are reported.
     int commitOutcome(CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate, Reply &reply);
+    // Stores a list; each path refused is reported after what (its values named, masked).
+    int commitList(ObjList *list, const std::string &what, const std::set<std::string> &mayCreate, Reply &reply);
     int modify(RequestList &request, const char *verb, const std::set<std::string> &mayCreate, Reply &reply);
     int lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply);
     // Saves after a commit; a failure is answered as an error and the model stays in memory.

@@ -101,8 +101,41 @@ TEST_F(E2eModel, WriteBacksAreStoredAndThoseToUnknownPathsReported)
     std::string before = readFile(model);
     RunResult stray = host(model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.7.", "Status=Updated"});
     EXPECT_EQ(stray.status, 1);
-    EXPECT_NE(stray.err.find("write-back to Device.DynamicDNS.Client.7. not stored"), std::string::npos) << stray.err;
+    EXPECT_NE(stray.err.find("write-back to Device.DynamicDNS.Client.7. (Status=Updated) not stored"),
+              std::string::npos)
+        << stray.err;
     EXPECT_EQ(readFile(model), before);
+}
+
+TEST_F(E2eModel, AnExitOfOneAfterResultZeroNamesTheWriteBackNotStored)
+{
+    serve();
+    struct Case {
+        std::string object;
+        std::string extra; // another NAME=VALUE of the report
+        int status;
+        std::string why; // "" when everything was stored
+    } cases[] = {
+        {"Device.DynamicDNS.Client.9.Hostname.1.", "Pid=77", 1,
+         "servd-host: notify status: write-back to Device.DynamicDNS.Client.9. (Status=Error, "
+         "X_QUORVA_COM_Pid=77) not stored: the model does not hold that object\n"},
+        {"Device.DynamicDNS.Client.9.", "LastError=timeout", 1,
+         "write-back to Device.DynamicDNS.Client.9. (Status=Error, LastError=timeout) not stored"},
+        {"Device.DynamicDNS.Client.1.Hostname.1.", "Pid=77", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        RunResult r = host(model, {"notify", "status", "obj_name=" + c.object, "Status=Error", c.extra});
+        EXPECT_EQ(r.out, "servd-host: notify status: result 0\n");
+        EXPECT_EQ(r.status, c.status);
+        if (c.why.empty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    std::string text = readFile(model);
+    EXPECT_EQ(text.find("Client.9."), std::string::npos) << text;
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.1.X_QUORVA_COM_Pid=77\n"), std::string::npos) << text;
 }
 
 TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
