@@ -175,6 +175,41 @@ TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
     EXPECT_NE(all.out.find("Device.IP.Interface.1.\n"), std::string::npos) << all.out;
 }
 
+TEST_F(E2eModel, ServeWarnsWhenOthersCanReadAPasswordInTheModel)
+{
+    const std::string withoutPassword = "Device.DynamicDNS.Client.1.Alias=first\n"
+                                        "Device.DynamicDNS.Client.1.Password=\n";
+    struct Case {
+        mode_t mode;
+        std::string content;
+        std::string warning; // "" for none
+    } cases[] = {
+        {0644, kModel, "readable by every user (mode 0644)"},
+        {0640, kModel, "readable by its group (mode 0640)"},
+        {0604, kModel, "readable by every user (mode 0604)"},
+        {0600, kModel, ""},
+        {0644, withoutPassword, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.content.substr(0, 60));
+        writeFile(model, c.content);
+        ASSERT_EQ(chmod(model.c_str(), c.mode), 0);
+        serveProbe();
+        std::string err = daemon->err();
+        if (c.warning.empty()) {
+            EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("servd-host: warning: " + model + " holds a password and is " + c.warning +
+                               ", as the daemon's saves keep it: chmod 600 " + model + "\n"),
+                      std::string::npos)
+                << err;
+        }
+        EXPECT_EQ(err.find("hunter2"), std::string::npos) << err;
+        EXPECT_EQ(daemon->stop().status, 0);
+        daemon.reset();
+    }
+}
+
 TEST_F(E2eModel, StandInClientsGoOnThePathOnlyWhenAsked)
 {
     // What the library starts sees the daemon's PATH: the probe's init writes it back.
