@@ -45,10 +45,11 @@ const Command kCommands[] = {
      nullptr, showCommand},
     {"run", "FILE|-",
      "a scenario (- reads standard input): one command a line,\n"
-     "'#' comments, shell-like quoting; each is echoed with\n"
-     "passwords masked; stops at the first failing line. Uses\n"
-     "the running daemon, or serves the scenario with one of its\n"
-     "own",
+     "'#' comments, shell-like quoting; each command is shown as\n"
+     "a heading (the comment lines right above it, then its\n"
+     "words, passwords masked); stops at the first failing line.\n"
+     "Uses the running daemon, or serves the scenario with one\n"
+     "of its own",
      nullptr, runCommand},
 };
 
