@@ -24,6 +24,7 @@
 #include "model_file.h"
 #include "protocol.h"
 #include "sandbox.h"
+#include "sender.h"
 
 namespace servd {
 namespace {
@@ -257,6 +258,12 @@ void Daemon::serveQueue()
             reply.code = kExitFailed;
             answer(request.first, reply);
             continue;
+        }
+        auto from = connections_.find(request.first);
+        std::string program = from != connections_.end() ? startedProgramOf(from->second.fd) : "";
+        if (!program.empty()) {
+            fputs(("\n" + reportHeading(program, request.second) + "\n").c_str(), stdout);
+            fflush(stdout);
         }
         bool answered = host_.execute(request.second, reply, request.first);
         if (host_.stopping() && !shutdownTicket_) {
