@@ -6,11 +6,13 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "command_table.h"
+#include "host_paths.h"
 #include "model_file.h"
 #include "protocol.h"
 #include "scenario.h"
@@ -33,9 +35,19 @@ void sleepMs(long ms)
     nanosleep(&ts, nullptr);
 }
 
+// The command that serves the model in the background, as examples/run serves its own: the demo's
+// model with its log on the console and the stand-in programs.
 std::string noDaemon(const HostOptions &options)
 {
-    return "no daemon serves " + options.model + "; start one with: servd-host --model " + options.model + " serve";
+    std::vector<std::string> serve = {options.argv.empty() ? "servd-host" : options.argv[0], "--model", options.model};
+    std::string demo, error;
+    if (!hostPaths().model.empty() && resolveModelPath(hostPaths().model, demo, error) && demo == options.model)
+        serve.insert(serve.end(), {"--log", "72", "--stand-in-clients"});
+    struct stat st;
+    if (stat(options.model.c_str(), &st) != 0 && errno == ENOENT)
+        serve.push_back("--create");
+    serve.push_back("serve");
+    return "no daemon serves " + options.model + "; start one with: " + joinWords(serve) + " &";
 }
 
 // A connection to the daemon: through its socket file, or inside its sandbox (where that may be

@@ -43,13 +43,18 @@ const Command kCommands[] = {
     {"wait", "OBJECT.Name=VALUE [SECONDS]", "until the model shows the value (default 10 s); never for\na Password",
      &Host::wait, nullptr},
     {"shutdown", "", "uninit, save and end the daemon", &Host::shutdown, nullptr},
-    {"show", "[PATH]", "the model file as a tree (passwords masked); needs no daemon", nullptr, showCommand},
+    {"show", "[PATH]",
+     "the model file as a tree (passwords masked); needs no\n"
+     "daemon. PATH: a parameter, an object, or any prefix that\n"
+     "ends in \".\" (Device.DynamicDNS.Client.: every client)",
+     nullptr, showCommand},
     {"run", "FILE|-",
      "a scenario (- reads standard input): one command a line,\n"
-     "'#' comments, shell-like quoting; each is echoed with\n"
-     "passwords masked; stops at the first failing line. Uses\n"
-     "the running daemon, or serves the scenario with one of its\n"
-     "own",
+     "'#' comments, shell-like quoting; each command is shown as\n"
+     "a heading (the comment lines right above it, then its\n"
+     "words, passwords masked); stops at the first failing line.\n"
+     "Uses the running daemon, or serves the scenario with one\n"
+     "of its own",
      nullptr, runCommand},
 };
 
@@ -67,6 +72,9 @@ const char kHead[] = "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n"
                      "  --version             the version\n"
                      "  -h, --help            this text\n"
                      "An option's value follows it (--model FILE) or is joined by = (--model=FILE).\n"
+                     "Options may come before or after the command; every word that starts with - is\n"
+                     "taken for one until --, after which all words are the command's (loglevel -- -3;\n"
+                     "set X=-1 and NAME=--x start with a letter and need none).\n"
                      "Options of serve (and of run when it serves the scenario itself):\n"
                      "  --lib FILE            service library (default @LIB@)\n"
                      "  --log N               the log setting the daemon gives the library, two digits: the\n"

@@ -91,6 +91,8 @@ private:
 
     // Stores what the library left in the request list; refused write-backs are reported.
     int commitOutcome(CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate, Reply &reply);
+    // Stores a list; each path refused is reported after what (its values named, masked).
+    int commitList(ObjList *list, const std::string &what, const std::set<std::string> &mayCreate, Reply &reply);
     int modify(RequestList &request, const char *verb, const std::set<std::string> &mayCreate, Reply &reply);
     int lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply);
     // Saves after a commit; a failure is answered as an error and the model stays in memory.
@@ -114,8 +116,9 @@ private:
     std::vector<Wait> waits_;
 };
 
-// The model (or the part at root: an object path or a parameter path) as an indented tree, values
-// escaped, Password values masked. False when root is not in the model.
+// The model (or the part at root: a parameter path, or an object path or any prefix of paths that
+// ends in ".", which selects everything below it) as an indented tree, values escaped, Password
+// values masked. False when nothing of the model lies there.
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out);
 std::string shownValue(const std::string &name, const std::string &value);
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// servd-host's command line: the options (getopt_long), then the command as the command table
-// dispatches it.
+// servd-host's command line: the options (getopt_long; before or after the command), then the
+// command as the command table dispatches it.
 #include <getopt.h>
 #include <limits.h>
 #include <stdio.h>
@@ -58,10 +58,16 @@ const struct option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// The option as the user wrote it, for messages: "--log" of "--log=7x".
-std::string written(const char *arg)
+// The option getopt_long just took as the user wrote it, for messages: "--log" of "--log=7x". It
+// lies just before optind, or before its value when that came as a word of its own.
+std::string written(int opt, char **argv)
 {
-    std::string text = arg ? arg : "";
+    if (opt == '?' && optopt > 0 && optopt < 256)
+        return std::string("-") + static_cast<char>(optopt); // an unknown letter, maybe of a cluster
+    int at = optind - 1;
+    if (optarg && at > 0 && argv[at] == optarg)
+        --at;
+    std::string text = argv[at];
     return text.substr(0, text.find('='));
 }
 
@@ -84,15 +90,14 @@ int main(int argc, char **argv)
     options.model = hostPaths().model;
     options.lib = hostPaths().lib;
     options.argv.assign(argv, argv + argc);
-    // "+": the options end at the command, whose arguments are its own; ":": a missing value is
-    // reported here, not by getopt.
+    // Options may come after the command too (getopt's permutation); "--" ends them, for an
+    // argument that starts with "-". ":": a missing value is reported here, not by getopt.
     opterr = 0;
     for (;;) {
-        int at = optind;
-        int opt = getopt_long(argc, argv, "+:h", kOptions, nullptr);
+        int opt = getopt_long(argc, argv, ":h", kOptions, nullptr);
         if (opt == -1)
             break;
-        const std::string name = written(argv[at]);
+        const std::string name = written(opt, argv);
         const std::string value = optarg ? optarg : "";
         if ((opt == kModel || opt == kLib || opt == kLog) && value.empty())
             return usageError(name + " needs a value");
@@ -135,7 +140,8 @@ int main(int argc, char **argv)
         case ':':
             return usageError(name + " needs a value");
         default:
-            return usageError("unknown option " + shownBytes(name) + " (see --help)");
+            return usageError("unknown option " + shownBytes(name) +
+                              " (see --help; after -- a word that starts with - is the command's)");
         }
     }
     if (options.model.empty())

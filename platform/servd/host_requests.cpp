@@ -4,9 +4,11 @@
 // write-backs whatever the result. What changed is saved before the answer goes back.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <syslog.h>
 
 #include <algorithm>
+#include <map>
 
 #include "command_table.h"
 #include "framework/list_walk.h"
@@ -153,10 +155,35 @@ int Host::save(int rc, Reply &reply)
 
 int Host::commitOutcome(CallOutcome &outcome, const char *op, const std::set<std::string> &mayCreate, Reply &reply)
 {
-    std::vector<std::string> refused = store_.commit(outcome.list, mayCreate);
+    int rc = commitList(outcome.list, std::string(op) + ": write-back to ", mayCreate, reply);
     outcome.release();
-    for (const std::string &path : refused)
-        complain(reply, std::string(op) + ": write-back to " + path + " not stored: the model does not hold it");
+    return rc;
+}
+
+// Whatever the library's result, a command that stores less than it was given exits 1: each
+// refusal says what was not stored and why.
+int Host::commitList(ObjList *list, const std::string &what, const std::set<std::string> &mayCreate, Reply &reply)
+{
+    // The values each object carried, for naming what a refused one held.
+    std::map<std::string, std::string> carried;
+    for (ObjList &obj : framework::objects(list)) {
+        std::string &text = carried[std::string(obj.objName, strnlen(obj.objName, sizeof obj.objName))];
+        for (ParamList &p : framework::params(&obj)) {
+            std::string name(p.paramName, strnlen(p.paramName, sizeof p.paramName));
+            std::string value(p.paramValue, strnlen(p.paramValue, sizeof p.paramValue));
+            text += (text.empty() ? "" : ", ") + shownBytes(name) + "=" + shownValue(name, value);
+        }
+    }
+    std::vector<std::string> refused = store_.commit(list, mayCreate);
+    for (const std::string &path : refused) {
+        // An object is refused by its path, a parameter by its path and name.
+        auto at = carried.find(path);
+        if (at == carried.end())
+            at = carried.find(paths::withoutDot(path));
+        std::string held = at != carried.end() && !at->second.empty() ? " (" + at->second + ")" : "";
+        complain(reply, what + shownBytes(path) + held + " not stored: the model does not hold " +
+                            (at != carried.end() ? "that object" : "that parameter"));
+    }
     return refused.empty() ? kExitOk : kExitFailed;
 }
 
@@ -289,7 +316,7 @@ int Host::set(const Args &given, Reply &reply)
     }
     if (!request.empty() && modify(request, "modify", created, reply) != kExitOk)
         return kExitFailed;
-    return save(store_.commit(direct.get(), created).empty() ? kExitOk : kExitFailed, reply);
+    return save(commitList(direct.get(), "set: ", created, reply), reply);
 }
 
 int Host::remove(const Args &given, Reply &reply)
@@ -331,7 +358,7 @@ int Host::remove(const Args &given, Reply &reply)
     }
     if (!request.empty() && modify(request, "delete", {}, reply) != kExitOk)
         return kExitFailed;
-    return save(store_.commit(direct.get()).empty() ? kExitOk : kExitFailed, reply);
+    return save(commitList(direct.get(), "delete: ", {}, reply), reply);
 }
 
 int Host::get(const Args &args, Reply &reply)

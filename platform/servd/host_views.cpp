@@ -49,15 +49,19 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
             return true;
         }
     }
+    // An object path, or any prefix of paths ending in "." (Device.DynamicDNS.Client.): every
+    // object at or below it.
     std::string top = root.empty() ? "" : paths::canonical(root);
-    if (!top.empty() && !store.find(top))
+    if (!root.empty() && top.empty())
         return false;
+    bool shown = false;
 
     // Each object is shown below its nearest ancestor in the model, by the rest of its path.
     std::vector<std::pair<std::string, size_t>> open; // shown ancestors and their depth
     for (const Object &obj : store.objects()) {
         if (!paths::atOrBelow(obj.path, top))
             continue;
+        shown = true;
         while (!open.empty() && !paths::atOrBelow(obj.path, open.back().first))
             open.pop_back();
         size_t depth = open.empty() ? 0 : open.back().second + 1;
@@ -67,7 +71,7 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
             out += indent(depth + 1) + p.name + " = " + shownValue(p.name, p.value) + "\n";
         open.emplace_back(obj.path, depth);
     }
-    return true;
+    return shown || root.empty();
 }
 
 int showCommand(const HostOptions &options, const Args &args)

@@ -113,10 +113,29 @@ int playScenario(const std::string &file, const std::string &text,
 {
     std::istringstream lines(text);
     std::string line;
+    // The comment lines read since the last command or blank line, and whether anything was shown
+    // yet: each block is set off from what came before by a blank line.
+    std::string comments;
+    bool shownAny = false;
+    auto show = [&](const std::string &block) {
+        // One write, so that what the daemon prints meanwhile comes before or after it, not inside.
+        fputs(((shownAny ? "\n" : "") + block).c_str(), stdout);
+        fflush(stdout);
+        shownAny = true;
+    };
     for (size_t number = 1; std::getline(lines, line); ++number) {
         size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#')
+        if (first != std::string::npos && line[first] == '#') {
+            comments += shownBytes(line.substr(first)) + "\n";
             continue;
+        }
+        if (first == std::string::npos) {
+            // A comment that a blank line parts from the next command is shown on its own.
+            if (!comments.empty())
+                show(comments);
+            comments.clear();
+            continue;
+        }
         std::vector<std::string> words;
         std::string error;
         if (!splitWords(line, words, error)) {
@@ -130,14 +149,17 @@ int playScenario(const std::string &file, const std::string &text,
             size_t keep = masked == word ? masked.size() : masked.find('=') + 1;
             shown += (shown.empty() ? "" : " ") + joinWords({masked.substr(0, keep)}) + masked.substr(keep);
         }
-        printf("servd-host> %s\n", shownBytes(shown).c_str());
-        fflush(stdout);
+        // The step's heading: the comment right above it, then the command.
+        show(comments + "servd-host> " + shownBytes(shown) + "\n");
+        comments.clear();
         int rc = command(words);
         if (rc != 0) {
             complain(scenarioName(file) + ":" + std::to_string(number) + ": stopped, the command failed");
             return rc;
         }
     }
+    if (!comments.empty())
+        show(comments);
     return 0;
 }
 

@@ -22,9 +22,10 @@ bool readScenario(const std::string &file, std::string &text);
 // How messages name the scenario file.
 std::string scenarioName(const std::string &file);
 
-// Plays the text read from file: prints each command as "servd-host> WORDS" (the value of a
-// Password masked, control bytes as \xHH) and hands its words to command, which returns the exit
-// code. Stops at the first line that fails and returns its code (2 for a line that cannot be
+// Plays the text read from file: prints each command as a heading, a blank line, the comment lines
+// right above it and "servd-host> WORDS" (the value of a Password masked, control bytes as \xHH),
+// and hands its words to command, which returns the exit code. A comment block that a blank line
+// parts from the next command is printed on its own. Stops at the first line that fails and returns its code (2 for a line that cannot be
 // split), 0 when every line succeeded.
 int playScenario(const std::string &file, const std::string &text,
                  const std::function<int(const std::vector<std::string> &)> &command);

@@ -24,6 +24,7 @@
 #include "model_file.h"
 #include "protocol.h"
 #include "sandbox.h"
+#include "sender.h"
 
 namespace servd {
 namespace {
@@ -258,6 +259,12 @@ void Daemon::serveQueue()
             answer(request.first, reply);
             continue;
         }
+        auto from = connections_.find(request.first);
+        std::string program = from != connections_.end() ? startedProgramOf(from->second.fd) : "";
+        if (!program.empty()) {
+            fputs(("\n" + reportHeading(program, request.second) + "\n").c_str(), stdout);
+            fflush(stdout);
+        }
         bool answered = host_.execute(request.second, reply, request.first);
         if (host_.stopping() && !shutdownTicket_) {
             // Answered once the files are gone, so the caller finds the model free.
@@ -344,6 +351,25 @@ int Daemon::run()
     return rc == kExitOk ? kExitOk : kExitFailed;
 }
 
+// Served all the same (a copy made to be shared, say), but said: saves keep the file's mode.
+void warnIfOthersRead(const ModelFolder &folder, const ModelStore &store)
+{
+    struct stat st;
+    if (fstatat(folder.fd(), folder.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !(st.st_mode & (S_IRGRP | S_IROTH)))
+        return;
+    for (const Object &obj : store.objects())
+        for (const Param &p : obj.params)
+            if (p.name == "Password" && !p.value.empty()) {
+                fprintf(stderr,
+                        "servd-host: warning: %s holds a password and is readable by %s (mode %04o), as the daemon's "
+                        "saves keep it: chmod 600 %s\n",
+                        folder.modelPath().c_str(), st.st_mode & S_IROTH ? "every user" : "its group",
+                        static_cast<unsigned>(st.st_mode & 07777), folder.modelPath().c_str());
+                return;
+            }
+}
+
 int fail(const std::string &error, int code = kExitFailed)
 {
     fflush(stdout);
@@ -391,6 +417,7 @@ int serveCommand(const HostOptions &options, const Args &args)
                 removed == 1 ? "" : "s", options.model.c_str());
     if (!takeModel())
         return fail(error);
+    warnIfOthersRead(folder, store);
     Library library;
     if (!library.load(options.lib, error))
         return fail(error);

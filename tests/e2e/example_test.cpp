@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The example of examples/: the scenario runs with the stand-in clients and ends with the reported
-// status in the model, and no password reaches what it prints.
+// status in the model, and no password reaches what it prints. A newcomer reads it step by step:
+// each scenario step a heading with the library's lines under it, each report marked where it
+// comes in; --quiet keeps the headings, the answers and the end state.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
 
 #include "host_runner.h"
 
@@ -11,13 +16,138 @@ using namespace e2e;
 
 namespace {
 
+// examples/run in a run folder of its own: the example runs once per shell, side by side.
+RunResult runExample(const WorkDir &dir, const std::vector<std::string> &options = {})
+{
+    std::vector<std::string> argv = {"/bin/sh", std::string(E2E_EXAMPLES_DIR) + "/run", "--no-build"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(E2E_BUILD_DIR);
+    pid_t pid = startProgram(argv, {{"VOZIRORUZ_EXAMPLE_RUN", dir.file("example")}}, dir.file("out"), dir.file("err"));
+    return finishProgram(pid, dir.file("out"), dir.file("err"), 90);
+}
+
+// The lines of what the example printed, each without the colour reset that the library's console
+// frame leaves after its line end.
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        while (line.rfind("\033[0m", 0) == 0)
+            line.erase(0, 4);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool startsWith(const std::string &line, const char *prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// A line the example prints to set a part off: its own, a scenario step's, or a report's.
+bool isHeading(const std::string &line)
+{
+    for (const char *prefix : {"== ", "# ", "servd-host> ", "report from "})
+        if (startsWith(line, prefix))
+            return true;
+    return false;
+}
+
+const std::regex kReport("report from ez-ipupdate pid [0-9]+: Status=Updated");
+
+// The headings in order: the example's own around every line of the scenario but its blank ones,
+// comments as they are and commands as echoed.
+void expectHeadingsInOrder(const std::vector<std::string> &lines, const std::string &daemonStarts)
+{
+    std::vector<std::string> wanted = {daemonStarts, "== the scenario ("};
+    std::istringstream scenario(readFile(std::string(E2E_EXAMPLES_DIR) + "/scenario"));
+    for (std::string line; std::getline(scenario, line);)
+        if (!line.empty())
+            wanted.push_back(line[0] == '#' ? line : "servd-host> " + line);
+    wanted.insert(wanted.end(), {"== resulting model (", "== update programs started", "== the daemon shuts down"});
+    size_t at = 0;
+    for (const std::string &heading : wanted) {
+        SCOPED_TRACE(heading);
+        while (at < lines.size() && !startsWith(lines[at], heading.c_str()))
+            ++at;
+        ASSERT_LT(at, lines.size()) << "missing, or out of order";
+        ++at;
+    }
+}
+
+TEST(E2eExample, EachStepIsAHeadingWithItsLibraryLinesAndReportsAreMarkedWhereTheyArrive)
+{
+    WorkDir dir;
+    RunResult r = runExample(dir);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> lines = linesOf(r.out);
+    expectHeadingsInOrder(lines, "== the daemon starts (log setting 72: level 7, console) and calls init");
+
+    // Each library line under the heading it belongs to, as the library wrote it: a status update
+    // under the report that brought it, the modify and the WAN up under their steps.
+    const struct {
+        const char *mark;
+        std::regex heading;
+    } kOwners[] = {
+        {"ID = 138", kReport},
+        {"Modify function", std::regex("servd-host> set Device\\.DynamicDNS\\.Client\\.2\\.Enable=true")},
+        {"ID = 73", std::regex("servd-host> notify wan-up .*")},
+    };
+    std::string heading;
+    size_t reports = 0, starts = 0;
+    for (const std::string &line : lines) {
+        SCOPED_TRACE(line);
+        if (isHeading(line))
+            heading = line;
+        reports += std::regex_match(line, kReport);
+        starts += line.find(": ez-ipupdate") != std::string::npos && startsWith(line, "-- ");
+        if (line.find("voziroruz{") == std::string::npos)
+            continue;
+        // Nothing but the frame's reset before the library's own text: no indent, no mark.
+        EXPECT_EQ(line[0], '<') << "not as the library writes it";
+        for (const auto &owner : kOwners)
+            if (line.find(owner.mark) != std::string::npos) {
+                EXPECT_TRUE(std::regex_match(heading, owner.heading)) << "under " << heading;
+            }
+    }
+    // Every ez-ipupdate started reported once.
+    EXPECT_EQ(starts, 3u) << r.out;
+    EXPECT_EQ(reports, starts) << r.out;
+}
+
+TEST(E2eExample, QuietPrintsTheHeadingsTheAnswersAndTheEndState)
+{
+    WorkDir dir;
+    RunResult r = runExample(dir, {"--quiet"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find('\033'), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines = linesOf(r.out);
+    expectHeadingsInOrder(lines, "== the daemon starts and calls init");
+    size_t reports = 0;
+    for (const std::string &line : lines) {
+        if (startsWith(line, "== resulting model"))
+            break;
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(line.empty() || isHeading(line) || startsWith(line, "servd-host: "))
+            << "neither heading nor answer";
+        reports += std::regex_match(line, kReport);
+    }
+    EXPECT_EQ(reports, 3u) << r.out;
+    for (const char *text :
+         {"servd-host: init: result 0\n", "servd-host: modify: result 0\n", "servd-host: notify wan-up: result 0\n",
+          "  Client.1.\n    Enable = true\n    Status = Updated\n", "-- 1: ez-ipupdate\n",
+          "== the daemon shuts down (uninit)\nservd-host: uninit: result 0\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+    }
+}
+
 TEST(E2eExample, ScenarioEndsWithTheReportedStatusAndPrintsNoPassword)
 {
-    // A run folder of its own: the example runs once per shell, side by side.
     WorkDir dir;
-    pid_t pid = startProgram({"/bin/sh", std::string(E2E_EXAMPLES_DIR) + "/run", "--no-build", E2E_BUILD_DIR},
-                             {{"VOZIRORUZ_EXAMPLE_RUN", dir.file("example")}}, dir.file("out"), dir.file("err"));
-    RunResult r = finishProgram(pid, dir.file("out"), dir.file("err"), 90);
+    RunResult r = runExample(dir);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const char *line :
          {"servd-host: init: result 0\n", "servd-host: modify: result 0\n", "servd-host: notify wan-up: result 0\n",

@@ -105,8 +105,113 @@ TEST_F(E2eModel, WriteBacksAreStoredAndThoseToUnknownPathsReported)
     std::string before = readFile(model);
     RunResult stray = host(model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.7.", "Status=Updated"});
     EXPECT_EQ(stray.status, 1);
-    EXPECT_NE(stray.err.find("write-back to Device.DynamicDNS.Client.7. not stored"), std::string::npos) << stray.err;
+    EXPECT_NE(stray.err.find("write-back to Device.DynamicDNS.Client.7. (Status=Updated) not stored"),
+              std::string::npos)
+        << stray.err;
     EXPECT_EQ(readFile(model), before);
+}
+
+TEST_F(E2eModel, AnExitOfOneAfterResultZeroNamesTheWriteBackNotStored)
+{
+    serve();
+    struct Case {
+        std::string object;
+        std::string extra; // another NAME=VALUE of the report
+        int status;
+        std::string why; // "" when everything was stored
+    } cases[] = {
+        {"Device.DynamicDNS.Client.9.Hostname.1.", "Pid=77", 1,
+         "servd-host: notify status: write-back to Device.DynamicDNS.Client.9. (Status=Error, "
+         "X_QUORVA_COM_Pid=77) not stored: the model does not hold that object\n"},
+        {"Device.DynamicDNS.Client.9.", "LastError=timeout", 1,
+         "write-back to Device.DynamicDNS.Client.9. (Status=Error, LastError=timeout) not stored"},
+        {"Device.DynamicDNS.Client.1.Hostname.1.", "Pid=77", 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.object);
+        RunResult r = host(model, {"notify", "status", "obj_name=" + c.object, "Status=Error", c.extra});
+        EXPECT_EQ(r.out, "servd-host: notify status: result 0\n");
+        EXPECT_EQ(r.status, c.status);
+        if (c.why.empty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err;
+    }
+    std::string text = readFile(model);
+    EXPECT_EQ(text.find("Client.9."), std::string::npos) << text;
+    EXPECT_NE(text.find("Device.DynamicDNS.Client.1.X_QUORVA_COM_Pid=77\n"), std::string::npos) << text;
+}
+
+TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
+{
+    const std::string clients = "Device.DynamicDNS.Client.1.\n"
+                                "  Enable = false\n"
+                                "  Alias = first\n"
+                                "  Password = ********\n"
+                                "  Hostname.1.\n"
+                                "    Name = home.example.net\n"
+                                "Device.DynamicDNS.Client.10.\n"
+                                "  Alias = tenth\n";
+    struct Case {
+        std::string path;
+        int status;
+        std::string out; // exactly
+    } cases[] = {
+        {"Device.DynamicDNS.Client.", 0, clients},
+        {"Device.DynamicDNS.Client", 0, clients},
+        {"Device.DynamicDNS.Client.1.Hostname.", 0,
+         "Device.DynamicDNS.Client.1.Hostname.1.\n  Name = home.example.net\n"},
+        {"Device.IP.", 0, "Device.IP.Interface.1.\n  Name = erouter0\n"},
+        {"Device.DynamicDNS.Client.10.", 0, "Device.DynamicDNS.Client.10.\n  Alias = tenth\n"},
+        {"Device.DynamicDNS.Cli.", 1, ""},
+        {"Device.DynamicDNS.Server.", 1, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        RunResult r = host(model, {"show", c.path});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.status == 0 ? "" : "servd-host: show: the model holds no " + c.path + "\n");
+    }
+    // The whole model holds them all, the interfaces beside the clients.
+    RunResult all = host(model, {"show", "Device."});
+    EXPECT_NE(all.out.find("  Client.10.\n    Alias = tenth\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("Device.IP.Interface.1.\n"), std::string::npos) << all.out;
+}
+
+TEST_F(E2eModel, ServeWarnsWhenOthersCanReadAPasswordInTheModel)
+{
+    const std::string withoutPassword = "Device.DynamicDNS.Client.1.Alias=first\n"
+                                        "Device.DynamicDNS.Client.1.Password=\n";
+    struct Case {
+        mode_t mode;
+        std::string content;
+        std::string warning; // "" for none
+    } cases[] = {
+        {0644, kModel, "readable by every user (mode 0644)"},
+        {0640, kModel, "readable by its group (mode 0640)"},
+        {0604, kModel, "readable by every user (mode 0604)"},
+        {0600, kModel, ""},
+        {0644, withoutPassword, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.content.substr(0, 60));
+        writeFile(model, c.content);
+        ASSERT_EQ(chmod(model.c_str(), c.mode), 0);
+        serveProbe();
+        std::string err = daemon->err();
+        if (c.warning.empty()) {
+            EXPECT_EQ(err.find("warning"), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("servd-host: warning: " + model + " holds a password and is " + c.warning +
+                               ", as the daemon's saves keep it: chmod 600 " + model + "\n"),
+                      std::string::npos)
+                << err;
+        }
+        EXPECT_EQ(err.find("hunter2"), std::string::npos) << err;
+        EXPECT_EQ(daemon->stop().status, 0);
+        daemon.reset();
+    }
 }
 
 TEST_F(E2eModel, StandInClientsGoOnThePathOnlyWhenAsked)
@@ -147,7 +252,8 @@ TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
         {{"get", "Device.DynamicDNS.Client.9."}, 1, "the model holds no"},
         {{"notify", "wan-sideways"}, 2, "notify takes wan-up"},
         {{"notify", "wan-up", "conn_ifname"}, 2, "is no NAME=VALUE"},
-        {{"loglevel", "-3"}, 2, "loglevel takes two digits"},
+        {{"loglevel", "--", "-3"}, 2, "loglevel takes two digits"},
+        {{"loglevel", "-3"}, 2, "unknown option -3"},
         {{"show", "Device.DynamicDNS.Client.9."}, 1, "the model holds no"},
         {{"show", "a", "b"}, 2, "show takes at most one path"},
         {{"wait", "Device.DynamicDNS.Client.1.Alias=never", "0.2"}, 1, "is still \"first\" after 0.2 s"},
@@ -406,8 +512,8 @@ TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)
         SCOPED_TRACE(args[0]);
         RunResult r = host(model, args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: servd-host --model " + model +
-                             " serve"),
+        EXPECT_NE(r.err.find("servd-host: no daemon serves " + model + "; start one with: " + E2E_HOST + " --model " +
+                             model + " serve &\n"),
                   std::string::npos)
             << r.err;
         EXPECT_EQ(readFile(model), kModel);

@@ -17,6 +17,18 @@ namespace {
 const char kModel[] = "Device.DynamicDNS.Client.1.Alias=first\n"
                       "Device.DynamicDNS.Client.1.Password=hunter2\n";
 
+// What an unknown option's refusal ends with.
+const std::string kDashHint = "(see --help; after -- a word that starts with - is the command's)";
+
+// A command line as a trace shows it.
+std::string shownArgs(const std::vector<std::string> &args)
+{
+    std::string shown;
+    for (const std::string &a : args)
+        shown += a + " ";
+    return shown;
+}
+
 class E2eUsage : public ::testing::Test {
 protected:
     void SetUp() override { writeFile(model, kModel); }
@@ -55,21 +67,99 @@ TEST_F(E2eUsage, OptionValuesComeJoinedOrSeparateAndHelpHasAShortForm)
         {{"--help"}, 0, "usage: servd-host [OPTIONS] COMMAND [ARGS...]\n", ""},
         {{"--model="}, 2, "", "servd-host: --model needs a value\n"},
         {{"--model"}, 2, "", "servd-host: --model needs a value\n"},
-        {{"-x", "show"}, 2, "", "servd-host: unknown option -x (see --help)\n"},
-        {{"--modle=x", "show"}, 2, "", "servd-host: unknown option --modle (see --help)\n"},
-        // Options end at the command: what follows is the command's.
-        {{"--model", model, "show", "--help"}, 1, "", "servd-host: show: the model holds no --help\n"},
+        {{"-x", "show"}, 2, "", "servd-host: unknown option -x " + kDashHint + "\n"},
+        {{"--modle=x", "show"}, 2, "", "servd-host: unknown option --modle " + kDashHint + "\n"},
+        {{"show", "-xh"}, 2, "", "servd-host: unknown option -x " + kDashHint + "\n"},
+        // After --, what follows is the command's.
+        {{"--model", model, "show", "--", "--help"}, 1, "", "servd-host: show: the model holds no --help\n"},
     };
     for (const Case &c : cases) {
-        std::string shown;
-        for (const std::string &a : c.args)
-            shown += a + " ";
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(shownArgs(c.args));
         RunResult r = bare(c.args);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
         EXPECT_EQ(r.err, c.err);
     }
+}
+
+TEST_F(E2eUsage, OptionsComeBeforeOrAfterTheCommandAndDoubleDashEndsThem)
+{
+    Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    const std::string alias = "Device.DynamicDNS.Client.1.Alias";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out; // found in what it printed
+        std::string err; // found in its errors; "" for none at all
+    } cases[] = {
+        {{"show", "--model", model, alias}, 0, alias + " = first\n", ""},
+        {{"show", alias, "--model=" + model}, 0, alias + " = first\n", ""},
+        // A value that starts with "-" after its "=" is no option: the word starts with a letter.
+        {{"set", alias + "=-1", "--model", model}, 0, "servd-host: modify: result 0\n", ""},
+        {{"get", "--model", model, "Device.DynamicDNS.Client.1."}, 0, alias + "=-1\n", ""},
+        {{"notify", "status", "obj_name=Device.DynamicDNS.Client.1.", "--model", model, "Status=--x"},
+         0,
+         "servd-host: notify status: result 0\n",
+         ""},
+        {{"show", "Device.DynamicDNS.Client.1.Status", "--model", model}, 0, " = --x\n", ""},
+        {{"wait", "--model", model, "Device.DynamicDNS.Client.1.Status=--x", "1"}, 0, "", ""},
+        // A word that starts with "-" is an option until "--".
+        {{"--model", model, "loglevel", "-3"}, 2, "", "unknown option -3 " + kDashHint},
+        {{"loglevel", "--model", model, "--", "-3"}, 2, "", "loglevel takes two digits"},
+        {{"--model", model, "show", "--", "-x"}, 1, "", "show: the model holds no -x"},
+        {{"show", "--help"}, 0, "usage: servd-host", ""},
+        {{"get", alias, "--no-init", "--model", model}, 2, "", "--no-init is an option of serve"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(shownArgs(c.args));
+        RunResult r = bare(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        if (c.err.empty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    EXPECT_NE(readFile(model).find(alias + "=-1\n"), std::string::npos);
+}
+
+// The hint without a daemon is the command that serves the model; served so, the command works.
+TEST_F(E2eUsage, WithoutADaemonTheHintIsTheCommandThatServesTheModel)
+{
+    const std::string missing = dir.file("missing");
+    struct Case {
+        std::string model;
+        std::vector<std::string> options; // of serve, in the hint
+    } cases[] = {
+        {model, {}},
+        {missing, {"--create"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        std::vector<std::string> get = {"--model", c.model, "loglevel", "0"};
+        RunResult r = bare(get);
+        EXPECT_EQ(r.status, 1);
+        std::string serve = std::string(E2E_HOST) + " --model " + c.model;
+        for (const std::string &o : c.options)
+            serve += " " + o;
+        EXPECT_EQ(r.err, "servd-host: no daemon serves " + c.model + "; start one with: " + serve + " serve &\n");
+        Daemon daemon(c.model, c.options);
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        RunResult served = bare(get);
+        EXPECT_EQ(served.status, 0) << served.err;
+        EXPECT_EQ(daemon.stop().status, 0);
+    }
+
+    // The demo's model is served as examples/run serves it. Unless a daemon serves it now, which
+    // this test must leave alone, a read-only wait shows the hint.
+    const std::string example = std::string(E2E_BUILD_DIR) + "/run/example/model";
+    RunResult r = bare({"wait", "Device.DynamicDNS.Client.1.Alias=x", "0"});
+    if (r.err.find("no daemon serves") == std::string::npos)
+        return;
+    EXPECT_EQ(r.err, "servd-host: no daemon serves " + example + "; start one with: " + E2E_HOST + " --model " +
+                         example + " --log 72 --stand-in-clients" + (fileExists(example) ? "" : " --create") +
+                         " serve &\n");
 }
 
 TEST_F(E2eUsage, LogSettingsAreALevelDigitAndASinksDigit)
