@@ -47,6 +47,24 @@ function(voziroruz_paths_object name noip phddns)
   target_compile_definitions(${name} PRIVATE VOZIRORUZ_NOIP_CONF="${noip}" VOZIRORUZ_PHDDNS_CONF="${phddns}")
 endfunction()
 
+# What the library links against: the stand-ins, or the firmware tree's own libraries by name from
+# their folder, so that NEEDED holds each one's soname (or, without one, its file name), never a
+# path of the build machine.
+if(VOZIRORUZ_PLATFORM_LIBDIR)
+  set(VOZIRORUZ_PLATFORM_LIBS)
+  foreach(lib kivhelper scapi)
+    set(platform_lib ${VOZIRORUZ_PLATFORM_LIBDIR}/${CMAKE_SHARED_LIBRARY_PREFIX}${lib}${CMAKE_SHARED_LIBRARY_SUFFIX})
+    if(NOT EXISTS ${platform_lib})
+      message(FATAL_ERROR "VOZIRORUZ_PLATFORM_LIBDIR: there is no ${platform_lib}")
+    endif()
+    add_library(voziroruz_platform_${lib} SHARED IMPORTED)
+    set_target_properties(voziroruz_platform_${lib} PROPERTIES IMPORTED_LOCATION ${platform_lib} IMPORTED_NO_SONAME ON)
+    list(APPEND VOZIRORUZ_PLATFORM_LIBS voziroruz_platform_${lib})
+  endforeach()
+else()
+  set(VOZIRORUZ_PLATFORM_LIBS kivhelper scapi)
+endif()
+
 # name: target; paths: the object of its client files; outdir: its folder; then what it links.
 function(voziroruz_shared name paths outdir)
   add_library(${name} SHARED $<TARGET_OBJECTS:voziroruz_objects> $<TARGET_OBJECTS:${paths}>)
@@ -62,7 +80,7 @@ function(voziroruz_shared name paths outdir)
 endfunction()
 
 voziroruz_paths_object(voziroruz_paths_prod ${VOZIRORUZ_NOIP_CONF} ${VOZIRORUZ_PHDDNS_CONF})
-voziroruz_shared(voziroruz voziroruz_paths_prod ${CMAKE_BINARY_DIR}/lib kivhelper scapi)
+voziroruz_shared(voziroruz voziroruz_paths_prod ${CMAKE_BINARY_DIR}/lib ${VOZIRORUZ_PLATFORM_LIBS})
 
 if(VOZIRORUZ_DEVHOST)
   set(VOZIRORUZ_DEV_RUN_DIR ${CMAKE_BINARY_DIR}/run CACHE INTERNAL "Folder of the development library's client files")
