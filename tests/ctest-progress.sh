@@ -20,9 +20,9 @@ status=$(
     {
         {
             date +'@tick %s'
-            (while sleep 1 >/dev/null && date +'@tick %s'; do :; done) 3>&- &
+            (while sleep 1 >/dev/null && date +'@tick %s'; do :; done) 3>&- 4>&- &
             ticker=$!
-            ctest "$@" 2>&1 3>&-
+            ctest "$@" 2>&1 3>&- 4>&-
             rc=$?
             kill "$ticker" 2>/dev/null
             echo "$rc" >&3
