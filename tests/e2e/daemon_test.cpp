@@ -257,7 +257,7 @@ TEST(E2eDaemon, ADecoyOutsideTheSandboxSurvivesAModifyAndAWanUp)
         ASSERT_EQ(r.status, 0) << r.err;
         ++starts;
         // The stop may have ended the program before it finished its record; the new one finishes.
-        std::vector<ClientRecord> records = waitForRecords(log, starts, starts);
+        std::vector<ClientRecord> records = waitForRecordsFrom(log, starts, starts);
         ASSERT_EQ(records.size(), starts);
         // Inside, the stop reached the programs started before: only the newest one runs.
         EXPECT_TRUE(waitUntil("only the newest ez-ipupdate (pid " + records.back().pid + ") in the sandbox", [&] {

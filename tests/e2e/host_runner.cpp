@@ -342,7 +342,12 @@ std::vector<ClientRecord> readRecords(const std::string &logDir)
     return records;
 }
 
-std::vector<ClientRecord> waitForRecords(const std::string &logDir, size_t n, size_t first, int timeoutSeconds)
+std::vector<ClientRecord> waitForRecords(const std::string &logDir, size_t n, int timeoutSeconds)
+{
+    return waitForRecordsFrom(logDir, 1, n, timeoutSeconds);
+}
+
+std::vector<ClientRecord> waitForRecordsFrom(const std::string &logDir, size_t first, size_t n, int timeoutSeconds)
 {
     std::vector<ClientRecord> records;
     waitUntil(
