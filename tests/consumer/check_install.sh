@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Installs a configured and built tree into staging roots (DESTDIR), as a firmware build does, and
 # checks what lands there: Runtime exactly the library and the license, Development exactly the
-# headers the consumer includes, voziroruz.pc and the CMake package, a plain install both; the
-# staged library's version, exports and run path. Then builds the consumer against the staged SDK
+# headers the consumer includes, voziroruz.pc and the CMake package, a plain install both, a
+# misspelt component nothing; pkg-config's plugindir with and without a sysroot; the staged
+# library's version, exports and run path. Then builds the consumer against the staged SDK
 # through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and runs it.
 # usage: check_install.sh BUILD WORK [TOOLCHAIN-FILE]   (WORK is emptied first)
 set -eu
@@ -61,11 +62,19 @@ sdk=$work/sdk
 same "Development" "$development" "$(stage "$sdk" --component Development)"
 same "a plain install" "$(printf '%s\n' "$runtime" "$development" | sort)" "$(stage "$work/all")"
 same "DevHost (not asked for)" "" "$(stage "$work/devhost" --component DevHost)"
+# Component names are case-sensitive: a misspelt one installs nothing, as the README warns.
+same "runtime (misspelt)" "" "$(stage "$work/misspelt" --component runtime)"
 
 lib=$work/runtime$plugindir/libvoziroruz.so
 [ "$(strings -a "$lib" | grep -E '^voziroruz [0-9]' | sort -u)" = "voziroruz $version" ] ||
     fail "the staged library does not carry \"voziroruz $version\""
 grep -qx "Version: $version" "$sdk$libdir/pkgconfig/voziroruz.pc" || fail "voziroruz.pc names another version"
+# plugindir is the folder on the target; under a sysroot pkg-config puts the sysroot in front.
+for root in "" "$sdk"; do
+    shown=$(env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$sdk$libdir/pkgconfig" PKG_CONFIG_SYSROOT_DIR="$root" \
+        pkg-config --variable=plugindir voziroruz)
+    [ "$shown" = "$root$plugindir" ] || fail "plugindir under the sysroot \"$root\" is $shown, not $root$plugindir"
+done
 grep -qF "set(PACKAGE_VERSION \"$version\")" "$sdk$libdir/cmake/voziroruz/voziroruzConfigVersion.cmake" ||
     fail "the package version file names another version"
 if "$(cached CMAKE_READELF)" -d "$lib" | grep -E 'R(UN)?PATH'; then

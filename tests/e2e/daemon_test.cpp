@@ -256,12 +256,16 @@ TEST(E2eDaemon, ADecoyOutsideTheSandboxSurvivesAModifyAndAWanUp)
         RunResult r = host(model, step.command);
         ASSERT_EQ(r.status, 0) << r.err;
         ++starts;
-        std::vector<ClientRecord> records = waitForRecords(log, starts);
+        // The stop may have ended the program before it finished its record; the new one finishes.
+        std::vector<ClientRecord> records = waitForRecordsFrom(log, starts, starts);
         ASSERT_EQ(records.size(), starts);
         // Inside, the stop reached the programs started before: only the newest one runs.
-        std::vector<SandboxProcess> running = sandboxProcesses(inside, "ez-ipupdate");
-        ASSERT_EQ(running.size(), 1u);
-        EXPECT_EQ(std::to_string(running[0].inner), records.back().pid);
+        EXPECT_TRUE(waitUntil("only the newest ez-ipupdate (pid " + records.back().pid + ") in the sandbox", [&] {
+            std::string seen;
+            for (const SandboxProcess &p : sandboxProcesses(inside, "ez-ipupdate"))
+                seen += " " + std::to_string(p.inner);
+            return seen == " " + records.back().pid ? "" : "ez-ipupdate pids" + (seen.empty() ? " none" : seen);
+        }));
         EXPECT_TRUE(ezIpupdate.alive());
         EXPECT_TRUE(phddns.alive());
     }
@@ -329,12 +333,13 @@ TEST(E2eDaemon, ServesUnprivilegedWhereUserNamespacesAreAllowed)
                             dir.file(args.back() + ".out"), dir.file(args.back() + ".err"));
     };
     pid_t serve = run({"--stand-in-clients", "serve"});
-    bool listening = false;
-    for (int i = 0; i < 3000 && !listening; ++i) {
-        listening = fileExists(model + ".pid");
-        usleep(10000);
-    }
-    ASSERT_TRUE(listening) << readFile(dir.file("serve.err"));
+    // The pid file comes once init is done; a serve that ended writes none.
+    bool ended = false;
+    ASSERT_TRUE(waitUntil("the unprivileged daemon's pid file, or the end of its serve", [&] {
+        ended = ended || waitpid(serve, nullptr, WNOHANG) == serve;
+        return ended || fileExists(model + ".pid") ? "" : "neither";
+    }));
+    ASSERT_FALSE(ended) << readFile(dir.file("serve.err"));
     pid_t wait = run({"wait", "Device.DynamicDNS.Client.1.Status=Updated", "20"});
     RunResult waited = finishProgram(wait, dir.file("20.out"), dir.file("20.err"));
     EXPECT_EQ(waited.status, 0) << waited.err;

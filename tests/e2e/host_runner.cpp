@@ -56,6 +56,23 @@ void sleepMs(long ms)
     nanosleep(&ts, nullptr);
 }
 
+// A limit in seconds of the machine's monotonic clock: on a loaded machine the polls themselves
+// take time, which counting sleeps would leave out.
+class Deadline {
+public:
+    explicit Deadline(int seconds) : end_(now() + seconds * 1000L) {}
+    bool passed() const { return now() >= end_; }
+
+private:
+    static long now()
+    {
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    }
+    long end_;
+};
+
 } // namespace
 
 WorkDir::WorkDir()
@@ -113,16 +130,17 @@ RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string
     if (pid <= 0)
         return result;
     int status = 0;
-    for (long waited = 0;; waited += 10) {
+    for (Deadline limit(timeoutSeconds);;) {
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             break;
         if (done < 0 && errno != EINTR)
             return result;
-        if (waited >= timeoutSeconds * 1000L) {
+        if (limit.passed()) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            ADD_FAILURE() << "the program did not end within " << timeoutSeconds << " s";
+            ADD_FAILURE() << "waited " << timeoutSeconds << " s for pid " << pid << " to end (killed it); its output "
+                          << outFile << ": " << readFile(outFile) << "; its errors: " << readFile(errFile);
             break;
         }
         sleepMs(10);
@@ -140,6 +158,10 @@ RunResult host(const std::string &model, const std::vector<std::string> &args,
     std::string base = model + ".run" + std::to_string(getpid()) + "." + std::to_string(++counter);
     std::vector<std::string> argv = {E2E_HOST, "--model", model};
     argv.insert(argv.end(), args.begin(), args.end());
+    std::string command = "servd-host";
+    for (size_t i = 1; i < argv.size(); ++i)
+        command += " " + argv[i];
+    SCOPED_TRACE(command);
     pid_t pid = startProgram(argv, env, base + ".out", base + ".err");
     RunResult r = finishProgram(pid, base + ".out", base + ".err", timeoutSeconds);
     unlink((base + ".out").c_str());
@@ -178,7 +200,7 @@ Daemon::~Daemon()
 
 bool Daemon::ready(int timeoutSeconds)
 {
-    for (long waited = 0; pid_ > 0 && waited <= timeoutSeconds * 1000L; waited += 10) {
+    for (Deadline limit(timeoutSeconds); pid_ > 0 && !limit.passed();) {
         int status;
         if (!finished_ && waitpid(pid_, &status, WNOHANG) == pid_) {
             finished_ = true;
@@ -197,6 +219,9 @@ bool Daemon::ready(int timeoutSeconds)
         }
         sleepMs(10);
     }
+    if (pid_ > 0)
+        ADD_FAILURE() << "waited " << timeoutSeconds << " s for the daemon of " << model_
+                      << " to write its pid file and answer at its socket";
     return false;
 }
 
@@ -319,15 +344,41 @@ std::vector<ClientRecord> readRecords(const std::string &logDir)
 
 std::vector<ClientRecord> waitForRecords(const std::string &logDir, size_t n, int timeoutSeconds)
 {
+    return waitForRecordsFrom(logDir, 1, n, timeoutSeconds);
+}
+
+std::vector<ClientRecord> waitForRecordsFrom(const std::string &logDir, size_t first, size_t n, int timeoutSeconds)
+{
     std::vector<ClientRecord> records;
-    for (long waited = 0; waited <= timeoutSeconds * 1000L; waited += 20) {
-        records = readRecords(logDir);
-        if (records.size() >= n &&
-            std::all_of(records.begin(), records.end(), [](const ClientRecord &r) { return r.done; }))
+    waitUntil(
+        "records " + std::to_string(first) + " to " + std::to_string(n) + " in " + logDir + " to be done",
+        [&] {
+            records = readRecords(logDir);
+            std::string open;
+            for (size_t i = first; i <= records.size(); ++i)
+                if (!records[i - 1].done)
+                    open += " " + std::to_string(i);
+            if (records.size() >= n && open.empty())
+                return std::string();
+            return std::to_string(records.size()) + " records" + (open.empty() ? "" : ", not done:" + open);
+        },
+        timeoutSeconds);
+    return records;
+}
+
+bool waitUntil(const std::string &what, const std::function<std::string()> &mismatch, int timeoutSeconds)
+{
+    std::string seen;
+    for (Deadline limit(timeoutSeconds);;) {
+        seen = mismatch();
+        if (seen.empty())
+            return true;
+        if (limit.passed())
             break;
         sleepMs(20);
     }
-    return records;
+    ADD_FAILURE() << "waited " << timeoutSeconds << " s for " << what << "; saw " << seen;
+    return false;
 }
 
 } // namespace e2e

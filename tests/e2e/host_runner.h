@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -96,8 +97,17 @@ struct ClientRecord {
 
 // The records of a stand-in log folder in start order.
 std::vector<ClientRecord> readRecords(const std::string &logDir);
-// Waits until n records exist and all are done (or the time is up); returns what is there.
+// Waits until n records exist and all are done. A wait that runs out fails the test with what it
+// waited for. Returns what is there.
 std::vector<ClientRecord> waitForRecords(const std::string &logDir, size_t n, int timeoutSeconds = 20);
+// The same for the records from number first on only: one before may be of a program that a later
+// stop by name ended before it could finish its record.
+std::vector<ClientRecord> waitForRecordsFrom(const std::string &logDir, size_t first, size_t n,
+                                             int timeoutSeconds = 20);
+
+// Polls until mismatch() returns "" (it tells what it sees otherwise). When the time is up, fails
+// the test with what it waited for and what it saw last, and returns false.
+bool waitUntil(const std::string &what, const std::function<std::string()> &mismatch, int timeoutSeconds = 20);
 
 } // namespace e2e
 

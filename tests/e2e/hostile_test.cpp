@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -374,8 +375,9 @@ TEST(E2eHostile, KillNineDuringSavesLeavesAModelThatParsesAndNoTemporaryFile)
             t.join();
         // The daemon (PID 1 of its sandbox) is gone with everything in it once the lock is free.
         int lock = open((model + ".lock").c_str(), O_RDWR | O_CLOEXEC);
-        for (int waited = 0; lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) != 0 && waited < 10000; waited += 5)
-            usleep(5000);
+        EXPECT_GE(lock, 0) << model << ".lock: " << strerror(errno);
+        EXPECT_TRUE(waitUntil("the killed daemon to free " + model + ".lock",
+                              [&] { return lock < 0 || flock(lock, LOCK_EX | LOCK_NB) == 0 ? "" : "still locked"; }));
         if (lock >= 0)
             close(lock);
         daemon.reset(); // nothing to shut down: its destructor only finds it ended

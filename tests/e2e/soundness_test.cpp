@@ -58,7 +58,19 @@ protected:
     }
     RunResult run(const Args &args) { return host(model, args); }
     bool modelHas(const std::string &line) { return readFile(model).find(line + "\n") != std::string::npos; }
-    std::vector<std::string> runningInterfaces() { return interfacesRunningFor(model); }
+    // Stopped programs may take a moment to be gone; the started ones run once their records are done.
+    void expectRunning(const std::vector<std::string> &interfaces)
+    {
+        std::string want;
+        for (const std::string &i : interfaces)
+            want += " " + i;
+        EXPECT_TRUE(waitUntil("ez-ipupdate running for" + want, [&] {
+            std::string seen;
+            for (const std::string &i : interfacesRunningFor(model))
+                seen += " " + i;
+            return seen == want ? "" : "ez-ipupdate running for" + (seen.empty() ? " nothing" : seen);
+        }));
+    }
 
     WorkDir dir;
     std::string model = dir.file("model");
@@ -73,14 +85,14 @@ TEST_F(E2eSoundness, WanUpOnOneInterfaceLeavesEveryClientRunning)
     writeFile(model, kTwoInterfaces);
     serve({"--stand-in-clients"}); // and its init
     ASSERT_EQ(waitForRecords(log, 2).size(), 2u);
-    EXPECT_EQ(runningInterfaces(), (std::vector<std::string>{"eth1", "ppp0"}));
+    expectRunning({"eth1", "ppp0"});
 
     RunResult up = run({"notify", "wan-up", "conn_ifname=eth1", "ipaddr=198.51.100.7"});
     ASSERT_EQ(up.status, 0) << up.err;
     std::vector<ClientRecord> records = waitForRecords(log, 4);
     ASSERT_EQ(records.size(), 4u);
     // The stop by name ended both programs; both run again, the ppp0 one as init started it.
-    EXPECT_EQ(runningInterfaces(), (std::vector<std::string>{"eth1", "ppp0"}));
+    expectRunning({"eth1", "ppp0"});
     EXPECT_EQ(records[2].args, records[0].args);
     EXPECT_EQ(records[3].args, records[1].args);
     EXPECT_TRUE(modelHas("Device.DynamicDNS.Client.1.X_QUORVA_COM_IpAddr=198.51.100.7"));
@@ -112,5 +124,5 @@ TEST_F(E2eSoundness, ClientWhoseProgramIsMissingDoesNotRefuseTheChange)
     std::vector<ClientRecord> records = waitForRecords(log, 1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].program, "ez-ipupdate");
-    EXPECT_EQ(runningInterfaces(), (std::vector<std::string>{"eth1"}));
+    expectRunning({"eth1"});
 }

@@ -48,8 +48,14 @@ pid_t startNamed(const std::string &dir, const std::string &name)
         return -1;
     // Wait until the kernel shows the new name.
     std::string comm = "/proc/" + std::to_string(pid) + "/comm";
-    for (int i = 0; i < 200 && readFile(comm) != name.substr(0, 15) + "\n"; ++i)
+    for (int i = 0; readFile(comm) != name.substr(0, 15) + "\n"; ++i) {
+        if (i == 200) {
+            ADD_FAILURE() << "waited 1 s for pid " << pid << " to show the name " << name << "; it shows "
+                          << readFile(comm);
+            return pid;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return pid;
 }
 

@@ -13,6 +13,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #ifndef VOZIRORUZ_DEV_RUN_DIR
 #error "VOZIRORUZ_DEV_RUN_DIR names the development library's client-file folder"
 #endif
@@ -138,15 +140,18 @@ std::vector<ClientRecord> ClientRun::records(size_t n) const
 {
     const std::string log = folder_ + "/log";
     auto recordDir = [&](size_t i) { return log + "/" + std::to_string(i); };
+    size_t complete = 0; // records 1 to complete are done
     for (int waited = 0; waited < 500; ++waited) {
-        bool complete = true;
-        for (size_t i = 1; complete && i <= n; ++i)
-            complete = exists(recordDir(i) + "/done");
-        if (complete)
+        while (complete < n && exists(recordDir(complete + 1) + "/done"))
+            ++complete;
+        if (complete == n)
             break;
         struct timespec tick = {0, 10 * 1000 * 1000};
         nanosleep(&tick, nullptr);
     }
+    if (complete < n)
+        ADD_FAILURE() << "waited 5 s for records 1 to " << n << " in " << log << " to be done; record " << complete + 1
+                      << (exists(recordDir(complete + 1)) ? " is not done" : " is not there");
     std::vector<ClientRecord> records;
     for (size_t i = 1; exists(recordDir(i)); ++i) {
         ClientRecord record;

@@ -27,7 +27,8 @@ public:
     static std::string unavailable();
 
     // Waits until n records are complete (background processes included), then returns every record
-    // in start order. Fewer than n after a few seconds: returns what there is.
+    // in start order. Fewer than n after 5 s: fails the test with what was missing, returns what
+    // there is.
     std::vector<ClientRecord> records(size_t n) const;
     const std::string &folder() const { return folder_; }
 
