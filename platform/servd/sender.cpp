@@ -26,9 +26,14 @@ std::string startedProgramOf(int fd)
     return shownBytes(name) + " pid " + std::to_string(peer.pid);
 }
 
+bool isStatusReport(const std::vector<std::string> &words)
+{
+    return words.size() > 2 && words[0] == "notify" && words[1] == "status";
+}
+
 std::string reportHeading(const std::string &program, const std::vector<std::string> &words)
 {
-    const bool status = words.size() > 2 && words[0] == "notify" && words[1] == "status";
+    const bool status = isStatusReport(words);
     std::string told;
     for (size_t i = status ? 2 : 0; i < words.size(); ++i) {
         if (status && (words[i].rfind("obj_name=", 0) == 0 || words[i].rfind("Pid=", 0) == 0))

@@ -15,6 +15,9 @@ std::string startedProgramOf(int fd);
 
 // "report from ez-ipupdate pid 7: Status=Updated": what a started program reported (the values of
 // a status report but its object and pid; any other request as its words, passwords masked).
+// A status report: the one request that starts no program, whose output may be held (OutputBlock).
+bool isStatusReport(const std::vector<std::string> &words);
+
 std::string reportHeading(const std::string &program, const std::vector<std::string> &words);
 
 } // namespace servd

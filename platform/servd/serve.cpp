@@ -17,11 +17,13 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 
 #include "command_table.h"
 #include "host.h"
 #include "host_paths.h"
 #include "model_file.h"
+#include "output_block.h"
 #include "protocol.h"
 #include "sandbox.h"
 #include "sender.h"
@@ -261,11 +263,18 @@ void Daemon::serveQueue()
         }
         auto from = connections_.find(request.first);
         std::string program = from != connections_.end() ? startedProgramOf(from->second.fd) : "";
+        // A report comes in whenever its program sends it: its heading and the library's lines go
+        // out as one block, so a scenario's heading printed meanwhile never splits them. Only a
+        // status report is held, since it starts no program that would inherit the held output.
+        std::optional<OutputBlock> block;
         if (!program.empty()) {
+            if (isStatusReport(request.second))
+                block.emplace();
             fputs(("\n" + reportHeading(program, request.second) + "\n").c_str(), stdout);
             fflush(stdout);
         }
         bool answered = host_.execute(request.second, reply, request.first);
+        block.reset();
         if (host_.stopping() && !shutdownTicket_) {
             // Answered once the files are gone, so the caller finds the model free.
             shutdownTicket_ = request.first;

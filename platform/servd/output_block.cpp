@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// Standard output held in a memory file while a request is served, then written with one write.
+#include "output_block.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "put_all.h"
+
+namespace servd {
+
+OutputBlock::OutputBlock()
+{
+    fflush(stdout);
+    capture_ = memfd_create("servd-host-output", MFD_CLOEXEC);
+    if (capture_ < 0)
+        return;
+    saved_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0 || dup2(capture_, STDOUT_FILENO) < 0) {
+        if (saved_ >= 0)
+            close(saved_);
+        close(capture_);
+        saved_ = capture_ = -1;
+    }
+}
+
+OutputBlock::~OutputBlock()
+{
+    if (capture_ < 0)
+        return;
+    fflush(stdout);
+    dup2(saved_, STDOUT_FILENO);
+    close(saved_);
+    std::string held;
+    char buf[4096];
+    ssize_t n;
+    if (lseek(capture_, 0, SEEK_SET) == 0)
+        while ((n = read(capture_, buf, sizeof buf)) > 0)
+            held.append(buf, static_cast<size_t>(n));
+    close(capture_);
+    putAll(held, [](const char *data, size_t size) { return write(STDOUT_FILENO, data, size); });
+}
+
+} // namespace servd
