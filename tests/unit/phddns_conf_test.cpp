@@ -120,7 +120,7 @@ TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
     LogCapture log(7, 1);
     StderrCapture err;
     DdnsLaunchArgs args = argsFor("phddns");
-    EXPECT_EQ(launch::start(args), -1);
+    EXPECT_EQ(launch::start(args).code, -1);
     std::string reported = err.text();
     EXPECT_TRUE(recorder_.events().empty());
     EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
