@@ -59,24 +59,27 @@ size_t format(char (&out)[kLineLen], const char *pcFormat, va_list args)
         --ends;
     size_t body = len - ends;
 
-    // Escaped, the body grows by three bytes per control byte. Keep the longest beginning that
-    // fits with its tail: the own line ends, or "..." and a line end when something is left out.
+    // Escaped, the body grows by three bytes per control byte. A line that fits whole, with its own
+    // line ends and the terminator, comes out whole.
+    size_t escaped = 0;
+    for (size_t i = 0; i < body; ++i)
+        escaped += isControl(static_cast<unsigned char>(out[i])) ? 4 : 1;
+    if (!cut && escaped + ends < kLineLen) {
+        if (escaped != body) {
+            memmove(out + escaped, out + body, ends);
+            escapeInPlace(out, body, escaped);
+        }
+        out[escaped + ends] = '\0';
+        return escaped + ends;
+    }
+    // Else the longest beginning that fits with "..." and a line end.
     static const char kCutMark[] = "...\n";
     size_t keep = 0, grown = 0;
     for (; keep < body; ++keep) {
         size_t step = isControl(static_cast<unsigned char>(out[keep])) ? 4 : 1;
-        if (grown + step + ends + sizeof kCutMark > kLineLen)
+        if (grown + step + sizeof kCutMark > kLineLen)
             break;
         grown += step;
-    }
-    const bool whole = keep == body && !cut;
-    if (whole) {
-        if (grown != body) {
-            memmove(out + grown, out + body, ends);
-            escapeInPlace(out, body, grown);
-        }
-        out[grown + ends] = '\0';
-        return grown + ends;
     }
     escapeInPlace(out, keep, grown);
     memcpy(out + grown, kCutMark, sizeof kCutMark);

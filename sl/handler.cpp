@@ -5,8 +5,8 @@
 
 #include "framework/help_objlist.h"
 #include "framework/list_walk.h"
-#include "framework/scapi.h"
 #include "log/log.h"
+#include "sl/launch.h"
 #include "sl/respawn.h"
 #include "utils/model_ids.h"
 #include "utils/result_codes.h"
@@ -132,9 +132,11 @@ void runGet(SlData *pxSlData)
 
 void runUninit(SlData *pxSlData)
 {
-    SL_LOG_INFO_AS("sl_dyndns_uninit", "UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    constexpr char kLogAs[] = "sl_dyndns_uninit";
+    SL_LOG_INFO_AS(kLogAs, "UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
     gunSid = pxSlData->sid;
-    scapi_killAll("ez-ipupdate", 9);
+    // Nothing the library started outlives it: a later init would start them all again.
+    launch::stopAll(kLogAs);
     pxSlData->result = codes::kOk;
 }
 

@@ -4,6 +4,7 @@
 // cycle and logs under its name.
 #include "sl/launch.h"
 
+#include <signal.h>
 #include <stdio.h>
 
 #include "framework/scapi.h"
@@ -109,28 +110,47 @@ int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
     return spawn(program, line.text());
 }
 
-// In the order their service names are compared; the first equal name decides.
+// In the order the programs are stopped: the table's own, whatever order names are matched in.
 constexpr ClientProgram kPrograms[] = {
-    {{"noip", {}}, "noip2", "noip", false, startNoip2},
-    {{"phddns", {}}, "phddns", "phddns", true, startPhddns},
-    {{"dyndns", "qdns"}, "ez-ipupdate", "dyndns", true, startEzIpupdate},
+    {{"dyndns", "qdns"}, "ez-ipupdate", "dyndns", SIGKILL, startEzIpupdate},
+    {{"phddns", {}}, "phddns", "phddns", SIGKILL, startPhddns},
+    {{"noip", {}}, "noip2", "noip", SIGKILL, startNoip2},
 };
+
+// The order service names are compared in; the first equal name decides.
+constexpr const ClientProgram *kMatchOrder[] = {&kPrograms[2], &kPrograms[1], &kPrograms[0]};
 
 } // namespace
 
+ProgramTable programs()
+{
+    return {kPrograms, sizeof kPrograms / sizeof kPrograms[0]};
+}
+
 const ClientProgram *programFor(std::string_view serviceName)
 {
-    for (const ClientProgram &program : kPrograms)
-        for (std::string_view service : program.services)
+    for (const ClientProgram *program : kMatchOrder)
+        for (std::string_view service : program->services)
             if (!service.empty() && serviceName == service)
-                return &program;
+                return program;
     return nullptr;
 }
 
-int start(const DdnsLaunchArgs &args)
+void stopAll(const char *pcLogAs)
+{
+    for (const ClientProgram &program : programs()) {
+        (void)scapi_killAll(program.name, program.stopSignal);
+        SL_LOG_DEBUG_AS(pcLogAs, "Process killed: %s\n", program.name);
+    }
+}
+
+StartResult start(const DdnsLaunchArgs &args)
 {
     const ClientProgram *program = programFor(args.serviceName);
-    return program ? program->start(*program, args) : codes::kOk;
+    if (!program)
+        return {Outcome::NoProgram, codes::kOk};
+    int nRet = program->start(*program, args);
+    return {nRet == 0 ? Outcome::Started : Outcome::Failed, nRet};
 }
 
 } // namespace launch

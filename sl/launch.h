@@ -3,6 +3,7 @@
 #ifndef VOZIRORUZ_SL_LAUNCH_H
 #define VOZIRORUZ_SL_LAUNCH_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string_view>
@@ -30,23 +31,46 @@ enum {
 namespace launch {
 
 // One update program: the service names that select it, the word of its failure line, how it is
-// started, and whether the respawn cycle stops it by name before it starts it anew.
+// started and how it is stopped. Every program the library starts is stopped through its row.
 struct ClientProgram {
     std::string_view services[2]; // the ServiceNames that select it; the second may be empty
-    const char *name;             // process name
+    const char *name;             // process name, also the name it is stopped by
     const char *logWord;          // "<word> process failed to start ..."
-    bool stoppedByName;           // ez-ipupdate and phddns are; noip2 never is
+    int stopSignal;               // sent to every process of the name
     int (*start)(const ClientProgram &program, const DdnsLaunchArgs &args);
 };
+
+// The table's rows in its stop order.
+struct ProgramTable {
+    const ClientProgram *first;
+    size_t count;
+    const ClientProgram *begin() const { return first; }
+    const ClientProgram *end() const { return first + count; }
+};
+ProgramTable programs();
 
 // The program a service name selects (compared exactly, in a fixed order), or null for none.
 const ClientProgram *programFor(std::string_view serviceName);
 
-// Starts ez-ipupdate ("dyndns", "qdns"), noip2 ("noip") or phddns ("phddns"). 0 when started or when
-// the service names no program; the nonzero result of the spawn; -1 when the start is refused (line
-// too long, phddns file values with line breaks, phddns file not written). A step of the respawn
-// cycle: its lines log under "sl_dyndns_respawn_daemon".
-int start(const DdnsLaunchArgs &args);
+// Stops every program of the table, in the table's own order (ez-ipupdate, phddns, noip2), each
+// followed by a DEBUG line "Process killed: <name>" under pcLogAs.
+void stopAll(const char *pcLogAs);
+
+enum class Outcome {
+    Started,   // the program was handed to the shell
+    NoProgram, // the service name selects none: nothing was done
+    Failed     // refused or not started; code says why
+};
+
+struct StartResult {
+    Outcome outcome;
+    int code; // 0 unless Failed: then the nonzero result of the spawn, or -1 when refused
+};
+
+// Starts ez-ipupdate ("dyndns", "qdns"), noip2 ("noip") or phddns ("phddns"). A start is refused
+// (-1) when its line does not fit, a phddns file value holds a line break, or the phddns file
+// cannot be written. A step of the respawn cycle: its lines log under "sl_dyndns_respawn_daemon".
+StartResult start(const DdnsLaunchArgs &args);
 
 } // namespace launch
 

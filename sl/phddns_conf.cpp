@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Writing the phddns configuration file: six lines, each ending in a blank and a newline. The file
 // is never opened by its name: the lines go to a new file made exclusively beside it, which is then
-// renamed over it, so nothing planted under the name (another user's file, a FIFO) is ever opened.
+// renamed over it, so nothing planted under the name (another user's file, a FIFO, a link that
+// appeared after the removal) is ever opened. Temporaries a killed daemon left are removed first.
 #include "sl/phddns_conf.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <dirent.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "log/log.h"
@@ -45,11 +47,38 @@ bool joinPath(Path &out, const char *a, const char *b = "")
     return false;
 }
 
-// Where the lines go: the configured path, or its target when it is still a symbolic link after the
-// removal (its folder refuses changes, as a read-only /etc linking into /var does). Only a link that
-// root or this process's own user made is followed.
-int finalPath(Path &out)
+// The folder part of path ("." for a bare name) and where its last part begins.
+bool splitPath(const char *path, Path &folder, const char *&base)
 {
+    const char *slash = strrchr(path, '/');
+    base = slash ? slash + 1 : path;
+    if (!slash)
+        return joinPath(folder, ".");
+    if (!joinPath(folder, path))
+        return false;
+    folder[slash == path ? 1 : slash - path] = '\0';
+    return true;
+}
+
+// A folder that its group and everyone else cannot change: nobody but its owner planted a link in it.
+bool closedToOthers(const char *path)
+{
+    Path folder;
+    const char *base;
+    struct stat st;
+    return splitPath(path, folder, base) && stat(folder, &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Where the lines go: the configured path, or its target when it is still a symbolic link after the
+// removal. Followed only where the folder refused the removal because it refuses changes (as a
+// read-only /etc linking into /var does) and nobody but its owner can change it, and only a link
+// that root or this process's own user made. After a removal that succeeded, whatever is at the
+// name now appeared since: it is replaced, never followed.
+int finalPath(Path &out, int removed, int why)
+{
+    const bool refused = removed != 0 && (why == EROFS || why == EACCES || why == EPERM);
+    if (!refused || !closedToOthers(kPhddnsConfPath))
+        return joinPath(out, kPhddnsConfPath) ? codes::kOk : codes::kFailed;
     struct stat link;
     if (lstat(kPhddnsConfPath, &link) != 0 || !S_ISLNK(link.st_mode))
         return joinPath(out, kPhddnsConfPath) ? codes::kOk : codes::kFailed;
@@ -78,24 +107,63 @@ int finalPath(Path &out)
     return joinPath(out, folder, target) ? codes::kOk : codes::kFailed;
 }
 
+// The temporary beside a file is ".<name>.tmp-" and six random letters or digits: a name no other
+// file has, unlike "<name>.<date>", which may be someone's backup.
+constexpr char kTempTag[] = ".tmp-";
+constexpr size_t kTempRandom = 6;
+
+bool isTemporaryOf(const char *entry, const char *base)
+{
+    const size_t baseLen = strlen(base);
+    if (entry[0] != '.' || strncmp(entry + 1, base, baseLen) != 0 ||
+        strncmp(entry + 1 + baseLen, kTempTag, sizeof kTempTag - 1) != 0)
+        return false;
+    const char *random = entry + 1 + baseLen + sizeof kTempTag - 1;
+    size_t n = 0;
+    while (random[n] != '\0' && n <= kTempRandom) {
+        const char c = random[n];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+        ++n;
+    }
+    return n == kTempRandom && random[n] == '\0';
+}
+
+// A start killed while it wrote leaves its temporary, with the password, behind: the next start
+// removes those of this user that are regular files. Anything else of that name is left alone.
+void removeLeftovers(const char *path)
+{
+    Path folder;
+    const char *base;
+    if (!splitPath(path, folder, base))
+        return;
+    DIR *dir = opendir(folder);
+    if (!dir)
+        return;
+    while (const dirent *entry = readdir(dir)) {
+        struct stat st;
+        if (!isTemporaryOf(entry->d_name, base) || fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+            continue;
+        if (unlinkat(dirfd(dir), entry->d_name, 0) == 0)
+            SL_LOG_DEBUG("Removed %s/%s left by an earlier start\n", folder, entry->d_name);
+    }
+    closedir(dir);
+}
+
 // A new file beside path, made exclusively: never one that was there before, never through a link.
 int createBeside(const char *path, Path &temp)
 {
-    static unsigned gunMade;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        struct timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        unsigned tag =
-            static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(getpid()) << 16) ^ (++gunMade * 2654435761u);
-        char sTag[16];
-        snprintf(sTag, sizeof sTag, ".%08x", tag);
-        if (!joinPath(temp, path, sTag))
-            return -1;
-        int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+    Path folder;
+    const char *base;
+    if (!splitPath(path, folder, base))
+        return -1;
+    int n = snprintf(temp, sizeof temp, "%s/.%s%sXXXXXX", folder, base, kTempTag);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof temp) {
+        errno = ENAMETOOLONG;
+        return -1;
     }
-    return -1;
+    return mkostemp(temp, O_CLOEXEC);
 }
 
 bool writeLines(FILE *file, std::string_view userName, std::string_view password, std::string_view ifName)
@@ -115,14 +183,17 @@ bool valuesFit(std::string_view userName, std::string_view password, std::string
 
 int writeConf(std::string_view userName, std::string_view password, std::string_view ifName)
 {
-    if (remove(kPhddnsConfPath) == 0)
+    const int removed = remove(kPhddnsConfPath);
+    const int why = errno;
+    if (removed == 0)
         SL_LOG_DEBUG("Removed %s", kPhddnsConfPath);
     else
         perror("Remove");
 
     Path sFinal;
-    if (finalPath(sFinal) != 0)
+    if (finalPath(sFinal, removed, why) != 0)
         return codes::kFailed;
+    removeLeftovers(sFinal);
     Path sTemp;
     int fd = createBeside(sFinal, sTemp);
     // The umask may have taken bits away: the file is its owner's to read and write, nobody else's.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The respawn cycle: reads the whole Dynamic DNS subtree, lays a modify over it once validated, and
 // starts one client program for every enabled hostname of every enabled client whose named server
-// is enabled. On a WAN notification the clients whose interface got a new address start again, and
-// so does every other client whose program the notification's stop ended.
+// is enabled. Every program is stopped first, so none is left over or doubled: a modify stops them
+// once it is validated, init and a WAN notification before their first start. On a notification
+// the clients whose interface got a new address start again, and so, after the walk however it
+// ended, does everything else the stop ended.
 #include "sl/respawn.h"
 
 #include <string.h>
@@ -10,7 +12,6 @@
 #include <string_view>
 
 #include "framework/list_walk.h"
-#include "framework/scapi.h"
 #include "log/log.h"
 #include "sl/launch.h"
 #include "sl/respawn_values.h"
@@ -50,8 +51,12 @@ struct Cycle {
     uint32_t ops;
     Pass pass;
     char sNotifyIpAddr[PARAM_VALUE_LEN];
-    bool stopped;                // a notification's stop has been made, before its first start
+    bool stopped;                // the programs have been stopped, once for the cycle
     const ObjList *failedClient; // the client whose start failed last; its Status stays "Error"
+    // Starts the walk reached, counted for the clients that take the notified address; the
+    // restart passes over as many of theirs, in the same order: those the walk made.
+    unsigned walkStarts;
+    unsigned restartSeen;
     ServerValues servers[kServersKept];
     size_t serversRead;
 };
@@ -84,12 +89,10 @@ bool belongsTo(const ObjList &host, std::string_view ownerPath)
            host.objName[ownerPath.size()] == '.';
 }
 
-void stopPrograms()
+void stopPrograms(Cycle &cycle)
 {
-    scapi_killAll("ez-ipupdate", 9);
-    SL_LOG_DEBUG("Process killed: ez-ipupdate\n");
-    scapi_killAll("phddns", 9);
-    SL_LOG_DEBUG("Process killed: %s\n", "phddns");
+    launch::stopAll(SL_LOG_FUNCTION);
+    cycle.stopped = true;
 }
 
 // The notified address: the last "ipaddr" entry.
@@ -120,14 +123,24 @@ int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
     return writerows::write(SL_LOG_FUNCTION, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
 }
 
+// Whether the restart starts this hostname: not when the walk did, nor when no program runs it.
+bool restartTakes(Cycle &cycle, const ClientValues &client, const ServerValues &server)
+{
+    if (takesTheNotifiedAddress(cycle, client) && cycle.restartSeen++ < cycle.walkStarts)
+        return false;
+    return launch::programFor(server.serviceName) != nullptr;
+}
+
 int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &server, const Intervals &numbers,
                   const HostnameValues &host)
 {
-    // Once per notification: stopping before every start would end the programs just started.
-    if ((cycle.ops & SL_OP_NOTIFY) && !cycle.stopped) {
-        stopPrograms();
-        cycle.stopped = true;
-    }
+    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server))
+        return 0;
+    // Once per cycle, before its first start: programs of an earlier life of the library or of an
+    // earlier cycle would run beside the new ones; stopping before every start would end the
+    // programs just started.
+    if (!cycle.stopped)
+        stopPrograms(cycle);
     if (cycle.failedClient != client.obj)
         if (int nRet = writeStatus(*client.obj, model::kClientStatusId, "Connecting"))
             return nRet;
@@ -145,7 +158,10 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
     args.checkInterval = numbers.checkInterval;
     // A restart is not behind the notified address: it starts as init does.
     args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
-    if (launch::start(args) == 0)
+    if (cycle.pass == Pass::Walk && takesTheNotifiedAddress(cycle, client))
+        ++cycle.walkStarts;
+    // A service that names no program starts nothing and changes nothing.
+    if (launch::start(args).outcome != launch::Outcome::Failed)
         return 0;
     // A start that failed refuses nothing: the change is committed, so the database holds what
     // runs, and the two statuses tell which start did not.
@@ -153,6 +169,19 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
     if (int nRet = writeStatus(*host.obj, model::kHostnameStatusId, "Error"))
         return nRet;
     return writeStatus(*client.obj, model::kClientStatusId, "Error");
+}
+
+// The restart reads quietly: what does not read was logged by the walk, or the walk never came
+// to it and the next cycle's walk reports it.
+EnableReport enableReport(const Cycle &cycle)
+{
+    return cycle.pass == Pass::Walk ? EnableReport::Logged : EnableReport::Quiet;
+}
+
+// The walk ends at the first failure; the restart passes over what fails and starts the rest.
+int endsTheWalk(const Cycle &cycle, int nRet)
+{
+    return cycle.pass == Pass::Walk ? nRet : 0;
 }
 
 int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &server)
@@ -167,27 +196,15 @@ int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &
             continue;
         }
         HostnameValues host;
-        if (int e = gatherHostname(obj, host))
-            return e;
-        int nRet = 0;
-        if (host.enabled)
+        int nRet = gatherHostname(obj, host, enableReport(cycle));
+        if (nRet == 0 && host.enabled)
             nRet = startHostname(cycle, client, server, numbers, host);
-        else if (cycle.pass == Pass::Walk)
+        else if (nRet == 0 && cycle.pass == Pass::Walk)
             nRet = writeStatus(obj, model::kHostnameStatusId, "Disabled");
-        if (nRet != 0)
-            return nRet;
+        if (int e = endsTheWalk(cycle, nRet))
+            return e;
     }
     return 0;
-}
-
-// Whether a matched server's hostnames are started in this pass: the restart takes only the
-// programs the stop by name ended.
-bool startsIn(const Cycle &cycle, const ServerValues &server)
-{
-    if (cycle.pass == Pass::Walk)
-        return true;
-    const launch::ClientProgram *program = launch::programFor(server.serviceName);
-    return program && program->stoppedByName;
 }
 
 // A server without a Name serves no client, not even one whose Server is empty.
@@ -207,7 +224,7 @@ int readServer(Cycle &cycle, size_t index, ObjList &obj, ServerValues &local, co
     }
     const bool keep = index == cycle.serversRead && index < kServersKept;
     ServerValues &into = keep ? cycle.servers[index] : local;
-    if (int e = gatherServer(obj, into))
+    if (int e = gatherServer(obj, into, enableReport(cycle)))
         return e;
     cycle.serversRead += keep ? 1 : 0;
     server = &into;
@@ -226,9 +243,12 @@ int walkServers(Cycle &cycle, const ClientValues &client)
         }
         ServerValues local;
         const ServerValues *server = nullptr;
-        if (int e = readServer(cycle, index++, obj, local, server))
-            return e;
-        if (!isServerOf(*server, client) || !server->enabled || !startsIn(cycle, *server))
+        if (int e = readServer(cycle, index++, obj, local, server)) {
+            if (cycle.pass == Pass::Walk)
+                return e;
+            continue;
+        }
+        if (!isServerOf(*server, client) || !server->enabled)
             continue;
         SL_LOG_DEBUG("Matched Server: %.256s\n", obj.objName);
         if (int nRet = walkHostnames(cycle, client, *server))
@@ -245,7 +265,7 @@ int handleClient(Cycle &cycle, ObjList &obj)
         return 0;
     }
     ClientValues client;
-    if (int e = gatherClient(obj, client))
+    if (int e = gatherClient(obj, client, EnableReport::Logged))
         return e;
     if (!client.enabled || client.ifName.empty()) {
         SL_LOG_DEBUG("No Interface present, No need to proceed.\n");
@@ -267,23 +287,20 @@ int handleClient(Cycle &cycle, ObjList &obj)
     return walkServers(cycle, client);
 }
 
-// After a notification's walk: every client the stop ended and the walk did not start again is
-// started as init starts it, in list order. Disabled clients and hostnames ran nothing to restart.
-int restartStopped(Cycle &cycle)
+// After a notification's walk, however it ended: every hostname the stop ended and the walk did
+// not start again is started as init starts it, in list order; what does not read or write is
+// passed over. Disabled clients and hostnames ran nothing to restart.
+void restartStopped(Cycle &cycle)
 {
     cycle.pass = Pass::Restart;
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kClientOid || isDeleted(obj))
             continue;
         ClientValues client;
-        if (int e = gatherClient(obj, client))
-            return e;
-        if (!client.enabled || client.ifName.empty() || takesTheNotifiedAddress(cycle, client))
+        if (gatherClient(obj, client, EnableReport::Quiet) != 0 || !client.enabled || client.ifName.empty())
             continue;
-        if (int nRet = walkServers(cycle, client))
-            return nRet;
+        (void)walkServers(cycle, client);
     }
-    return 0;
 }
 
 } // namespace
@@ -315,19 +332,22 @@ int cycle(SlData *pxRequest)
         }
         if (pxRequest->objList)
             help_mergeObjList(list.get(), pxRequest->objList);
-        stopPrograms();
+        stopPrograms(cycle);
     }
     if (cycle.ops & SL_OP_NOTIFY)
         readNotifiedAddress(cycle);
 
+    int nRet = codes::kOk;
     for (ObjList &obj : framework::objects(list.get())) {
         if (obj.oid != model::kClientOid)
             continue;
-        if (int nRet = handleClient(cycle, obj))
-            return nRet;
+        if ((nRet = handleClient(cycle, obj)) != 0)
+            break;
     }
     // A notification that stopped nothing has nothing to restart.
-    return cycle.stopped ? restartStopped(cycle) : codes::kOk;
+    if ((cycle.ops & SL_OP_NOTIFY) && cycle.stopped)
+        restartStopped(cycle);
+    return nRet;
 }
 
 } // namespace respawn

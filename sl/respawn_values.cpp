@@ -7,6 +7,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/bool_text.h"
 #include "utils/check_failure.h"
 #include "utils/model_ids.h"
 #include "utils/text.h"
@@ -47,9 +48,15 @@ int failEnable(ObjList &owner, ParamList &param, int e)
     return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 
-int readEnable(ObjList &owner, ParamList &param, bool &enabled)
+int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
 {
     int32_t flag = 0;
+    if (report == EnableReport::Quiet) {
+        if (int e = utils::readBool(param.paramValue, &flag))
+            return e;
+        enabled = flag != 0;
+        return 0;
+    }
     int e = utils_getBool(param.paramValue, &flag);
     if (e != 0)
         return failEnable(owner, param, e);
@@ -59,13 +66,13 @@ int readEnable(ObjList &owner, ParamList &param, bool &enabled)
 
 } // namespace
 
-int gatherClient(ObjList &obj, ClientValues &client)
+int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
     client = ClientValues{&obj, false, {}, {}, {}, {}, {}};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kClientEnableId:
-            if (int e = readEnable(obj, param, client.enabled))
+            if (int e = readEnable(obj, param, client.enabled, report))
                 return e;
             break;
         case model::kClientUsernameId:
@@ -90,13 +97,13 @@ int gatherClient(ObjList &obj, ClientValues &client)
     return 0;
 }
 
-int gatherServer(ObjList &obj, ServerValues &server)
+int gatherServer(ObjList &obj, ServerValues &server, EnableReport report)
 {
     server = ServerValues{&obj, false, {}, {}, {}, {}, {}};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kServerEnableId:
-            if (int e = readEnable(obj, param, server.enabled))
+            if (int e = readEnable(obj, param, server.enabled, report))
                 return e;
             break;
         case model::kServerNameId:
@@ -128,12 +135,12 @@ Intervals intervalsOf(const ServerValues &server)
                      numberOr(server.maxRetries, 1)};
 }
 
-int gatherHostname(ObjList &obj, HostnameValues &host)
+int gatherHostname(ObjList &obj, HostnameValues &host, EnableReport report)
 {
     host = HostnameValues{&obj, false, {}};
     for (ParamList &param : framework::params(&obj)) {
         if (param.paramId == model::kHostnameEnableId) {
-            if (int e = readEnable(obj, param, host.enabled))
+            if (int e = readEnable(obj, param, host.enabled, report))
                 return e;
         } else if (param.paramId == model::kHostnameNameId) {
             host.name = text::field(param.paramValue);

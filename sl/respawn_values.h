@@ -47,11 +47,17 @@ struct HostnameValues {
     std::string_view name;
 };
 
-// Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean,
-// logged and, on a modify, recorded for the object's Enable.
-int gatherClient(ObjList &obj, ClientValues &client);
-int gatherServer(ObjList &obj, ServerValues &server);
-int gatherHostname(ObjList &obj, HostnameValues &host);
+// What becomes of an Enable that is no boolean: logged and, on a modify, recorded for the object's
+// Enable; or only answered, for a walk that passes over what it cannot read.
+enum class EnableReport {
+    Logged,
+    Quiet
+};
+
+// Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean.
+int gatherClient(ObjList &obj, ClientValues &client, EnableReport report);
+int gatherServer(ObjList &obj, ServerValues &server, EnableReport report);
+int gatherHostname(ObjList &obj, HostnameValues &host, EnableReport report);
 // The server's three numbers; the defaults where it carries none.
 Intervals intervalsOf(const ServerValues &server);
 

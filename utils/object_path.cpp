@@ -13,13 +13,17 @@ namespace objpath {
 
 int complete(const char *pcLogAs, char *pcPath, const char *pcNot)
 {
-    // The framework copies the path into its field: a longer one is refused, not cut.
-    if (strnlen(pcPath, OBJ_NAME_LEN) == OBJ_NAME_LEN) {
-        SL_LOG_ERROR_AS(pcLogAs, "Path [%.40s...] does not fit in %d bytes, not %s\n", pcPath, OBJ_NAME_LEN, pcNot);
-        return codes::kFailed;
-    }
+    // A path without its final "." and no room for it is refused with the lines of the exported
+    // helpers, whatever its length; one that does not fit the framework's field even with its "."
+    // is refused, not cut, with a line of its own.
+    const bool fits = strnlen(pcPath, OBJ_NAME_LEN) < OBJ_NAME_LEN;
     if (utils_getLastChar(pcPath, '.') == 0 && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
         SL_LOG_ERROR_AS(pcLogAs, "String Concatanation :[%.256s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
+        if (fits)
+            return codes::kFailed;
+    }
+    if (!fits) {
+        SL_LOG_ERROR_AS(pcLogAs, "Path [%.40s...] does not fit in %d bytes, not %s\n", pcPath, OBJ_NAME_LEN, pcNot);
         return codes::kFailed;
     }
     return codes::kOk;

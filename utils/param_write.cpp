@@ -28,11 +28,9 @@ extern "C" int utils_strNcat(char *dest, const char *src, uint32_t BufSize)
 
 extern "C" int utils_getLastChar(const char *str, char c)
 {
-    // Read within an object name's width: a longer text is no path that can end in c.
-    size_t len = str ? strnlen(str, OBJ_NAME_LEN) : 0;
-    if (len == 0 || len == OBJ_NAME_LEN)
+    if (!str || str[0] == '\0')
         return 0;
-    return str[len - 1] == c ? 1 : 0;
+    return str[strlen(str) - 1] == c ? 1 : 0;
 }
 
 namespace {

@@ -183,6 +183,46 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
     }
 }
 
+// The request's objects are taken before any is visited: the clean-up of a deleted server adds
+// clients to the request, and the framework may put them anywhere in the list, so the walk could
+// not tell them from the ones the user sent. The pointers are kept on the stack, a block of them
+// per call, one call per block, and visited first to last once all are taken.
+struct TakenObjects {
+    static constexpr size_t kBlock = 256;
+    ObjList *objects[kBlock];
+    size_t count;
+    const TakenObjects *previous;
+};
+
+int visitTaken(const TakenObjects &last, ObjList *pxStored, ValidationScratch &work)
+{
+    // The blocks are chained from the last one back: visit the earlier ones first.
+    if (last.previous)
+        if (int nRet = visitTaken(*last.previous, pxStored, work))
+            return nRet;
+    for (size_t i = 0; i < last.count; ++i) {
+        ObjList &obj = *last.objects[i];
+        SL_LOG_DEBUG("ObjName is %.256s\n", obj.objName);
+        if (int nRet = validateObject(obj, pxStored, work))
+            return nRet;
+    }
+    return 0;
+}
+
+using ObjectIt = framework::ChainRange<ObjList>::iterator;
+
+int takeThenVisit(ObjectIt it, ObjectIt end, const TakenObjects *previous, ObjList *pxStored, ValidationScratch &work)
+{
+    TakenObjects taken;
+    taken.count = 0;
+    taken.previous = previous;
+    for (; it != end && taken.count < TakenObjects::kBlock; ++it)
+        taken.objects[taken.count++] = &*it;
+    if (it != end)
+        return takeThenVisit(it, end, &taken, pxStored, work);
+    return visitTaken(taken, pxStored, work);
+}
+
 } // namespace
 
 extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
@@ -194,15 +234,8 @@ extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
         return codes::kFailed;
     }
     ValidationScratch work{};
-    // Only the objects the request came with: the clients a Server deletion's clean-up appends to
-    // the list were not sent by the user and are not validated. An absent list walks as empty.
-    size_t count = framework::objects(pxRequest->objList).size();
-    for (ObjList &obj : framework::objects(pxRequest->objList)) {
-        if (count-- == 0)
-            break;
-        SL_LOG_DEBUG("ObjName is %.256s\n", obj.objName);
-        if (int nRet = validateObject(obj, pxStored, work))
-            return nRet;
-    }
-    return 0;
+    // Only the objects the request came with: the clients a Server deletion's clean-up adds to the
+    // list were not sent by the user and are not validated. An absent list walks as empty.
+    framework::ChainRange<ObjList> request = framework::objects(pxRequest->objList);
+    return takeThenVisit(request.begin(), request.end(), nullptr, pxStored, work);
 }

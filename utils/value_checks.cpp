@@ -7,6 +7,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/bool_text.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -61,7 +62,9 @@ bool isPrefixOf(const char *value, size_t n, std::string_view word)
 
 } // namespace
 
-extern "C" int utils_getBool(const char *value, int32_t *out)
+namespace utils {
+
+int readBool(const char *value, int32_t *out)
 {
     // Only the first n characters are compared: every prefix of a word counts. The count stops one
     // past the longest word, so a value that fills its field without a NUL is read no further.
@@ -76,8 +79,17 @@ extern "C" int utils_getBool(const char *value, int32_t *out)
         *out = 1;
         return 0;
     }
-    SL_LOG_ERROR("Error: Reading Bool Val [%.1024s]\n", value);
     return codes::kNotAccepted;
+}
+
+} // namespace utils
+
+extern "C" int utils_getBool(const char *value, int32_t *out)
+{
+    int nRet = utils::readBool(value, out);
+    if (nRet != 0)
+        SL_LOG_ERROR("Error: Reading Bool Val [%.1024s]\n", value);
+    return nRet;
 }
 
 extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t paramId, const char *value)

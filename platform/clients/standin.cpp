@@ -25,7 +25,7 @@
 //                Without --daemon it records and exits (a foreground report could wait forever on a
 //                daemon that is waiting for this program).
 //   noip2        -C: writes the file named by -c (its options, one "name = value" a line), exits 0.
-//                Otherwise: exits 1 when the -c file is missing, else 0.
+//                Otherwise: exits 1 when the -c file is missing, else background.
 //   phddns       -d: background. Exits 1 when the -c file is missing.
 // A background process lingers $VOZIRORUZ_CLIENT_LINGER seconds (default 0) before it ends, so
 // tests can see it stopped by name. Its standard streams never stay on the starter's.
@@ -229,8 +229,8 @@ int main(int argc, char **argv)
         writeFile(record + "/conf", conf);
 
     std::string program = kProgram;
-    bool background =
-        (program == "ez-ipupdate" && hasFlag(args, "--daemon")) || (program == "phddns" && hasFlag(args, "-d"));
+    bool background = (program == "ez-ipupdate" && hasFlag(args, "--daemon")) ||
+                      (program == "phddns" && hasFlag(args, "-d")) || (program == "noip2" && !hasFlag(args, "-C"));
     int code = 0;
     if (program == "noip2") {
         if (hasFlag(args, "-C"))

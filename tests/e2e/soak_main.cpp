@@ -2,10 +2,12 @@
 // The soak: one daemon with the production library and the stand-in clients, driven through its
 // socket by a seeded random mix of operations over a fixed model; after every operation the model
 // file, the values a get shows and the update programs running in the sandbox are checked against
-// the soak's own picture. It prints the operations, their rate and the daemon's resident memory
-// after the first tenth and at the end, and fails on a broken check or on more than 256 KiB of
-// growth. With --memcheck the daemon runs under valgrind, whose verdict decides instead of the
-// resident memory (valgrind's own bookkeeping grows with every allocation).
+// the soak's own picture: exactly the programs the configuration asks for run. It prints the
+// operations, their rate and the daemon's resident memory after the first tenth and at the end, and
+// fails on a broken check or on more than 256 KiB of growth. Then, in a phase of its own, the daemon
+// is restarted (shutdown, then serve on the model it saved) several times, each life checked the
+// same way. With --memcheck the daemon runs under valgrind, whose verdict on every life decides
+// instead of the resident memory (valgrind's own bookkeeping grows with every allocation).
 // usage: soak [OPERATIONS] [--memcheck]
 #include <dirent.h>
 #include <errno.h>
@@ -21,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -96,7 +99,11 @@ public:
     int run();
 
 private:
-    bool start();
+    bool start(bool fresh);
+    bool stop();
+    bool runOne(std::mt19937 &rng, std::map<std::string, unsigned long> &kinds);
+    bool restarts(std::mt19937 &rng, std::map<std::string, unsigned long> &kinds);
+    bool judgeValgrind();
     bool check(const Op &op, const servd::Reply &reply);
     std::string compareFile();
     std::string compareObject(const servd::ModelStore &store, const std::string &path, bool masked);
@@ -117,6 +124,8 @@ private:
     Model picture_;
     Running running_;
     unsigned long done_ = 0;
+    unsigned long lives_ = 0;
+    unsigned long cleanLives_ = 0;
     std::string current_;
 };
 
@@ -126,12 +135,15 @@ bool Soak::fail(const std::string &what)
     return false;
 }
 
-bool Soak::start()
+// A fresh run starts from the soak's model; a restart from the file the last daemon saved.
+bool Soak::start(bool fresh)
 {
-    removeTree(run_);
-    mkdir((std::string(E2E_BUILD_DIR) + "/run").c_str(), 0755);
-    mkdir(run_.c_str(), 0755);
-    std::ofstream(model_) << picture_.text();
+    if (fresh) {
+        removeTree(run_);
+        mkdir((std::string(E2E_BUILD_DIR) + "/run").c_str(), 0755);
+        mkdir(run_.c_str(), 0755);
+        std::ofstream(model_) << picture_.text();
+    }
 
     std::vector<std::string> argv;
     if (memcheck_)
@@ -153,7 +165,7 @@ bool Soak::start()
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (run_ + "/daemon.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, (run_ + "/daemon.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, (run_ + "/daemon.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int rc = posix_spawn(&serve_, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -231,6 +243,9 @@ Running Soak::observed()
     for (const e2e::SandboxProcess &p : e2e::sandboxProcesses(daemon_)) {
         if (p.name == "phddns")
             ++now.phddns;
+        // The first command of a noip2 line writes its file and ends; the second stays.
+        if (p.name == "noip2" && std::find(p.args.begin(), p.args.end(), "-C") == p.args.end())
+            ++now.noip2;
         if (p.name != "ez-ipupdate")
             continue;
         for (size_t i = 0; i + 1 < p.args.size(); ++i)
@@ -263,9 +278,11 @@ bool Soak::check(const Op &op, const servd::Reply &reply)
     if (op.code == 0) {
         if (op.apply)
             op.apply(picture_);
-        if (op.cycle)
-            running_ = picture_.after(picture_.starts(op.interface, op.address), !op.interface.empty(), running_);
+        if (!op.interface.empty())
+            picture_.takeAddress(op.interface, op.address);
     }
+    // Whatever the operation, what runs is exactly what the configuration asks for.
+    running_ = picture_.wanted();
     // What committed reads back; what was refused left everything as it was.
     for (const std::string &path : op.readBack)
         if (std::string why = readBack(path); !why.empty())
@@ -291,53 +308,118 @@ void Soak::sweepRecords()
     }
 }
 
-int Soak::finish(bool passed)
+// Every process of the life that ended has a valgrind log: serve, which keeps the sandbox, and the
+// daemon in it (pid 1 there). Each program the daemon started has one of its own from the fork
+// before its exec, with nothing in it: those go. The two are judged and go too, so the next life
+// writes its own.
+bool Soak::judgeValgrind()
 {
-    if (serve_ > 0) {
-        servd::Reply reply;
-        std::string error;
-        if (!servd::exchange(servd::socketPathOf(model_), {"shutdown"}, reply, error))
-            kill(serve_, SIGTERM);
-        int status = 0;
-        while (waitpid(serve_, &status, 0) < 0 && errno == EINTR) {
+    const std::vector<std::string> logs = {"valgrind." + std::to_string(servePid_) + ".log", "valgrind.1.log"};
+    if (DIR *dir = opendir(run_.c_str())) {
+        while (struct dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.rfind("valgrind.", 0) == 0 && name != logs[0] && name != logs[1])
+                unlink((run_ + "/" + name).c_str());
         }
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (code != 0) {
-            fprintf(stderr, "soak: serve ended with %d%s: %s\n", code, code == 99 ? " (valgrind found errors)" : "",
-                    slurp(run_ + "/daemon.err").substr(0, 2000).c_str());
-            passed = false;
+        closedir(dir);
+    }
+    bool clean = true;
+    for (const std::string &name : logs) {
+        std::string log = slurp(run_ + "/" + name);
+        if (log.empty()) {
+            fprintf(stderr, "soak: no valgrind log %s\n", name.c_str());
+            clean = false;
+            continue;
         }
+        bool ok = log.find("ERROR SUMMARY: 0 errors") != std::string::npos &&
+                  (log.find("All heap blocks were freed") != std::string::npos ||
+                   (log.find("definitely lost: 0 bytes") != std::string::npos &&
+                    log.find("indirectly lost: 0 bytes") != std::string::npos));
+        if (!ok) {
+            fprintf(stderr, "soak: valgrind: NOT clean (%s)\n", (run_ + "/" + name).c_str());
+            rename((run_ + "/" + name).c_str(), (run_ + "/failed-" + std::to_string(done_) + "-" + name).c_str());
+        } else {
+            unlink((run_ + "/" + name).c_str());
+        }
+        clean = clean && ok;
+    }
+    return clean;
+}
+
+// Shuts the daemon down: true when serve ended well and, under valgrind, both logs are clean.
+bool Soak::stop()
+{
+    servd::Reply reply;
+    std::string error;
+    if (!servd::exchange(servd::socketPathOf(model_), {"shutdown"}, reply, error))
+        kill(serve_, SIGTERM);
+    int status = 0;
+    while (waitpid(serve_, &status, 0) < 0 && errno == EINTR) {
+    }
+    serve_ = -1;
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    bool passed = true;
+    if (code != 0) {
+        fprintf(stderr, "soak: serve ended with %d%s: %s\n", code, code == 99 ? " (valgrind found errors)" : "",
+                slurp(run_ + "/daemon.err").substr(0, 2000).c_str());
+        passed = false;
     }
     if (memcheck_) {
-        // One log per process: serve, which keeps the sandbox, and the daemon in it (pid 1 there).
-        // Each program the daemon started has one of its own from the fork before its exec, with
-        // nothing in it: those go.
-        const std::vector<std::string> logs = {"valgrind." + std::to_string(servePid_) + ".log", "valgrind.1.log"};
-        if (DIR *dir = opendir(run_.c_str())) {
-            while (struct dirent *entry = readdir(dir)) {
-                std::string name = entry->d_name;
-                if (name.rfind("valgrind.", 0) == 0 && name != logs[0] && name != logs[1])
-                    unlink((run_ + "/" + name).c_str());
-            }
-            closedir(dir);
-        }
-        for (const std::string &name : logs) {
-            std::string log = slurp(run_ + "/" + name);
-            if (log.empty()) {
-                fprintf(stderr, "soak: no valgrind log %s\n", name.c_str());
-                passed = false;
-                continue;
-            }
-            bool clean = log.find("ERROR SUMMARY: 0 errors") != std::string::npos &&
-                         (log.find("All heap blocks were freed") != std::string::npos ||
-                          (log.find("definitely lost: 0 bytes") != std::string::npos &&
-                           log.find("indirectly lost: 0 bytes") != std::string::npos));
-            printf("soak: valgrind: %s (%s)\n", clean ? "clean" : "NOT clean", (run_ + "/" + name).c_str());
-            passed = passed && clean;
-        }
+        const bool clean = judgeValgrind();
+        lives_ += 1;
+        cleanLives_ += clean ? 1 : 0;
+        passed = passed && clean;
     }
+    return passed;
+}
+
+int Soak::finish(bool passed)
+{
+    if (serve_ > 0)
+        passed = stop() && passed;
+    if (memcheck_)
+        printf("soak: valgrind: %lu of %lu lives clean (serve and the daemon of each)\n", cleanLives_, lives_);
     printf("soak: %s\n", passed ? "passed" : "FAILED");
     return passed ? 0 : 1;
+}
+
+bool Soak::runOne(std::mt19937 &rng, std::map<std::string, unsigned long> &kinds)
+{
+    Op op = soak::nextOp(rng, picture_, done_);
+    current_ = joined(op.words);
+    ++kinds[op.kind];
+    servd::Reply reply;
+    std::string error;
+    if (!servd::exchange(servd::socketPathOf(model_), op.words, reply, error))
+        return fail(error);
+    return check(op, reply);
+}
+
+// Daemon restarts, apart from the phase whose memory is judged: each life starts from the model the
+// last one saved, its init must start exactly what the configuration asks for, and a few operations
+// follow. (The sandbox's programs end with their daemon, so doubling across lives shows in the unit
+// tests, not here.)
+bool Soak::restarts(std::mt19937 &rng, std::map<std::string, unsigned long> &kinds)
+{
+    const unsigned long lives = std::max(3ul, operations_ / 2000);
+    constexpr int kOpsPerLife = 20;
+    for (unsigned long life = 1; life <= lives; ++life) {
+        current_ = "restart " + std::to_string(life);
+        ++kinds["daemon restart"];
+        if (!stop())
+            return fail("the daemon did not end well");
+        if (!start(false))
+            return false;
+        running_ = picture_.wanted();
+        if (std::string why = awaitRunning(); !why.empty())
+            return fail(why);
+        if (std::string why = compareFile(); !why.empty())
+            return fail(why);
+        for (int i = 0; i < kOpsPerLife; ++i, ++done_)
+            if (!runOne(rng, kinds))
+                return false;
+    }
+    return true;
 }
 
 int Soak::run()
@@ -347,9 +429,9 @@ int Soak::run()
     for (const std::string &f : machineFiles)
         before[f] = fingerprint(f);
     current_ = "init";
-    if (!start())
+    if (!start(true))
         return finish(false);
-    running_ = picture_.after(picture_.starts(), false, Running());
+    running_ = picture_.wanted();
     if (std::string why = awaitRunning(); !why.empty())
         return finish(fail(why));
 
@@ -358,14 +440,7 @@ int Soak::run()
     long rssTenth = -1;
     const double began = now();
     for (done_ = 1; done_ <= operations_; ++done_) {
-        Op op = soak::nextOp(rng, picture_, done_);
-        current_ = joined(op.words);
-        ++kinds[op.kind];
-        servd::Reply reply;
-        std::string error;
-        if (!servd::exchange(servd::socketPathOf(model_), op.words, reply, error))
-            return finish(fail(error));
-        if (!check(op, reply))
+        if (!runOne(rng, kinds))
             return finish(false);
         if (done_ == (operations_ + 9) / 10)
             rssTenth = e2e::residentKiB(daemon_);
@@ -374,9 +449,16 @@ int Soak::run()
     }
     const double seconds = now() - began;
     long rssEnd = e2e::residentKiB(daemon_);
+    const unsigned long judged = done_ - 1;
+    const double restartsBegan = now();
+    if (!restarts(rng, kinds))
+        return finish(false);
+    const double restartSeconds = now() - restartsBegan;
     --done_;
 
-    printf("soak: %lu operations (seed %u) in %.1f s: %.1f operations/s\n", done_, kSeed, seconds, done_ / seconds);
+    printf("soak: %lu operations (seed %u) in %.1f s: %.1f operations/s\n", judged, kSeed, seconds, judged / seconds);
+    printf("soak: then %lu daemon restarts with %lu operations in %.1f s\n", kinds["daemon restart"], done_ - judged,
+           restartSeconds);
     std::string mix;
     for (const auto &k : kinds)
         mix += (mix.empty() ? "" : ", ") + k.first + " " + std::to_string(k.second);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The fixed soak model and the cycle as the library must run it over that model: clients in order,
-// for each the enabled servers it names, for each of those its enabled hostnames.
+// The fixed soak model and what the library must leave running over it: for each enabled client
+// with an interface, the enabled servers it names, for each of those its enabled hostnames.
 #include "soak_model.h"
 
 namespace soak {
@@ -15,7 +15,7 @@ const char *boolText(bool b)
 
 std::string Running::describe() const
 {
-    std::string text = std::to_string(phddns) + " phddns, ez-ipupdate for {";
+    std::string text = std::to_string(phddns) + " phddns, " + std::to_string(noip2) + " noip2, ez-ipupdate for {";
     for (const std::string &host : ezIpupdate)
         text += " " + host;
     return text + " }";
@@ -140,20 +140,21 @@ std::string Model::text() const
     return text;
 }
 
-std::vector<std::string> Model::starts(const std::string &notifiedInterface, const std::string &address)
+void Model::takeAddress(const std::string &notifiedInterface, const std::string &address)
 {
-    std::vector<std::string> started;
+    for (Client &client : clients)
+        if (client.enable && !client.xInterface.empty() && client.xInterface == notifiedInterface)
+            client.ipAddr = address;
+}
+
+Running Model::wanted() const
+{
+    Running wanted;
     for (int c = 1; c <= kClients; ++c) {
-        Client &client = clients[c - 1];
+        const Client &client = clients[c - 1];
         if (!client.enable || client.xInterface.empty())
             continue;
-        if (!notifiedInterface.empty()) {
-            if (client.xInterface != notifiedInterface || client.ipAddr == address)
-                continue;
-            client.ipAddr = address;
-        }
-        for (int s = 1; s <= kServers; ++s) {
-            const Server &server = servers[s - 1];
+        for (const Server &server : servers) {
             if (!server.present || !server.enable || server.name != client.xServer)
                 continue;
             for (int h = 1; h <= kHostnames; ++h) {
@@ -161,27 +162,15 @@ std::vector<std::string> Model::starts(const std::string &notifiedInterface, con
                 if (!host.present || !host.enable)
                     continue;
                 if (server.service == "dyndns" || server.service == "qdns")
-                    started.push_back("ez-ipupdate " + hostnamePath(c, h));
-                else if (server.service == "phddns" || server.service == "noip")
-                    started.push_back(server.service == "phddns" ? "phddns" : "noip2");
+                    wanted.ezIpupdate.insert(hostnamePath(c, h));
+                else if (server.service == "phddns")
+                    ++wanted.phddns;
+                else if (server.service == "noip")
+                    ++wanted.noip2;
             }
         }
     }
-    return started;
-}
-
-Running Model::after(const std::vector<std::string> &walked, bool notification, const Running &before)
-{
-    if (notification && walked.empty())
-        return before;
-    Running now;
-    for (const std::string &start : notification ? starts() : walked) {
-        if (start == "phddns")
-            ++now.phddns;
-        else if (start.rfind("ez-ipupdate ", 0) == 0)
-            now.ezIpupdate.insert(start.substr(12));
-    }
-    return now;
+    return wanted;
 }
 
 } // namespace soak

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The soak's own picture of the gateway: a fixed model of 8 clients with 2 hostnames each, 4 servers
-// and 2 interfaces, what the daemon's file must show of it, and which update programs the library
-// must leave running after each cycle.
+// and 2 interfaces, what the daemon's file must show of it, and which update programs must run.
 #ifndef VOZIRORUZ_TESTS_E2E_SOAK_MODEL_H
 #define VOZIRORUZ_TESTS_E2E_SOAK_MODEL_H
 
@@ -39,12 +38,16 @@ struct Server {
     std::string name, service, checkInterval;
 };
 
-// What a cycle leaves running: one ez-ipupdate per hostname path, and phddns programs by count
-// (they carry no hostname). noip2 never stays.
+// The update programs that run: ez-ipupdate by hostname path (its command line names it), phddns
+// and noip2 by count (theirs name no hostname).
 struct Running {
     std::multiset<std::string> ezIpupdate;
     size_t phddns = 0;
-    bool operator==(const Running &o) const { return ezIpupdate == o.ezIpupdate && phddns == o.phddns; }
+    size_t noip2 = 0;
+    bool operator==(const Running &o) const
+    {
+        return ezIpupdate == o.ezIpupdate && phddns == o.phddns && noip2 == o.noip2;
+    }
     std::string describe() const;
 };
 
@@ -65,16 +68,12 @@ public:
     std::map<std::string, std::map<std::string, std::string>> expected() const;
     std::vector<std::string> absent() const;
 
-    // The programs the walk of a cycle starts, in order: "ez-ipupdate <hostname path>", "phddns",
-    // "noip2". Without an interface it is init or a modify; with one a WAN notification for that
-    // interface and address, which walks only the clients on it with another address, and takes
-    // the address into them.
-    std::vector<std::string> starts(const std::string &notifiedInterface = "", const std::string &address = "");
-    // What runs after a cycle. A modify stops everything first and starts what its walk starts. A
-    // notification whose walk starts nothing stops nothing; one that starts something stops every
-    // program first and starts again, as init would, those of the other clients: then every
-    // enabled hostname of every enabled client runs its program again.
-    Running after(const std::vector<std::string> &walked, bool notification, const Running &before);
+    // A WAN notification for that interface and address: the enabled clients on it with another
+    // address take it.
+    void takeAddress(const std::string &notifiedInterface, const std::string &address);
+    // What the configuration asks to run, whatever came before: one program for each pair of an
+    // enabled server that an enabled client with an interface names and an enabled hostname of it.
+    Running wanted() const;
 
     Client clients[kClients];
     Server servers[kServers];

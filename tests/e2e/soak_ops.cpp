@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The mix: gets, status reports, log-level changes, refused modifies, valid modifies of clients,
-// hostnames and servers, hostname and server deletions and re-creations, WAN up and down with
-// changing addresses on both interfaces. Each kind has a weight out of 100.
+// hostnames and servers, disables and re-enables of noip clients, hostname and server deletions and
+// re-creations, WAN up and down with changing addresses on both interfaces. Each kind has a weight
+// out of 100.
 #include "soak_ops.h"
 
 namespace soak {
@@ -68,7 +69,6 @@ Op modify(const std::string &kind, std::vector<std::string> assignments, std::fu
     op.words = {"set"};
     op.words.insert(op.words.end(), assignments.begin(), assignments.end());
     op.apply = apply;
-    op.cycle = true;
     op.readBack = readBack;
     return op;
 }
@@ -120,6 +120,38 @@ Op clientModify(Rng &rng, const Model &model, unsigned long serial)
                       m.clients[c - 1].xInterface = ifName;
                   },
                   {path});
+}
+
+// A client whose server is a noip one switched off or on again: its noip2 must go or come back.
+Op noipClientSwitch(Rng &rng, const Model &model, unsigned long serial)
+{
+    std::vector<int> noip;
+    for (int c = 1; c <= kClients; ++c)
+        for (const Server &server : model.servers)
+            if (server.present && server.service == "noip" && server.name == model.clients[c - 1].xServer)
+                noip.push_back(c);
+    if (noip.empty()) {
+        // None left: a client takes the noip server again, when there is one.
+        for (int s = 1; s <= kServers; ++s) {
+            const Server &server = model.servers[s - 1];
+            if (!server.present || server.service != "noip")
+                continue;
+            int c = pick(rng, 1, kClients);
+            std::string name = server.name;
+            return modify("client modify", {clientPath(c) + "Server=" + serverPath(s)},
+                          [=](Model &m) {
+                              m.clients[c - 1].server = serverPath(s);
+                              m.clients[c - 1].xServer = name;
+                          },
+                          {clientPath(c)});
+        }
+        return clientModify(rng, model, serial);
+    }
+    int c = any(rng, noip);
+    bool enable = !model.clients[c - 1].enable;
+    return modify(enable ? "noip client re-enable" : "noip client disable",
+                  {clientPath(c) + "Enable=" + boolText(enable)}, [=](Model &m) { m.clients[c - 1].enable = enable; },
+                  {clientPath(c)});
 }
 
 Op hostnameModify(Rng &rng, const Model &model, unsigned long serial)
@@ -282,7 +314,6 @@ Op wanEvent(Rng &rng)
     op.interface = interfaceName(i);
     op.address = "203.0.113." + std::to_string(10 * i + pick(rng, 1, 3));
     op.words = {"notify", coin(rng) ? "wan-up" : "wan-down", "conn_ifname=" + op.interface, "ipaddr=" + op.address};
-    op.cycle = true;
     return op;
 }
 
@@ -340,11 +371,12 @@ Op nextOp(std::mt19937 &rng, const Model &model, unsigned long serial)
         int weight;
         Op (*make)(Rng &, const Model &, unsigned long);
     } kMix[] = {
-        {14, [](Rng &r, const Model &m, unsigned long) { return get(r, m); }},
+        {11, [](Rng &r, const Model &m, unsigned long) { return get(r, m); }},
         {12, [](Rng &r, const Model &, unsigned long n) { return statusReport(r, n); }},
         {4, [](Rng &r, const Model &, unsigned long) { return logLevel(r); }},
         {14, refusedModify},
         {14, clientModify},
+        {3, noipClientSwitch},
         {8, hostnameModify},
         {5, serverModify},
         {4, pairModify},

@@ -19,7 +19,6 @@ struct Op {
     int code = 0;                       // the exit code it must have
     std::string mustSay;                // a text its errors must hold ("" for none)
     std::function<void(Model &)> apply; // its effect on the model once carried out
-    bool cycle = false;                 // runs the respawn cycle (a modify that commits, WAN up/down)
     std::string interface, address;     // of a WAN notification
     std::vector<std::string> readBack;  // objects whose values a get must show afterwards
 };

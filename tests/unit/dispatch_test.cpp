@@ -216,7 +216,7 @@ TEST_F(Dispatch, GetOfAnEmptyOrAbsentListSucceeds)
     }
 }
 
-TEST_F(Dispatch, UninitStopsOnlyEzIpupdate)
+TEST_F(Dispatch, UninitStopsEveryProgramEzIpupdateFirst)
 {
     SlData data = request(SL_OP_UNINIT, 3);
     gpxSlData = &data + 1; // must be left alone
@@ -224,10 +224,11 @@ TEST_F(Dispatch, UninitStopsOnlyEzIpupdate)
     EXPECT_EQ(data.result, 0);
     EXPECT_EQ(gunSid, 3u);
     EXPECT_EQ(gpxSlData, &data + 1);
-    ASSERT_EQ(scapi.events().size(), 1u);
-    EXPECT_EQ(scapi.events()[0].kind, ScapiEvent::KillAll);
-    EXPECT_EQ(scapi.events()[0].text, "ez-ipupdate");
-    EXPECT_EQ(scapi.events()[0].signal, 9);
+    std::vector<std::string> stops;
+    for (const ScapiEvent &event : scapi.events())
+        stops.push_back((event.kind == ScapiEvent::KillAll ? "stop " : "spawn ") + event.text + " " +
+                        std::to_string(event.signal));
+    EXPECT_EQ(stops, (std::vector<std::string>{"stop ez-ipupdate 9", "stop phddns 9", "stop noip2 9"}));
     gpxSlData = nullptr;
 }
 

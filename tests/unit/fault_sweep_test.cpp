@@ -216,11 +216,15 @@ void expectReported(const Operation &op, Fault fault, long k, const Outcome &cle
     EXPECT_EQ(joined(seen.lines), joined(want));
 
     if (!failure.ignored) {
-        // The failure ends the operation: no write is tried after it.
+        // The failure ends the operation: no write is tried after it, but for the restart of what a
+        // notification's stop ended, which starts as init does.
+        const bool restarts = (op.ops & SL_OP_NOTIFY) && seen.stops > 0;
         auto at = std::find(seen.log.begin(), seen.log.end(), failure.line);
         EXPECT_EQ(std::count_if(at, seen.log.end(),
-                                [](const std::string &line) {
-                                    return startsWith(line, "utils_updateParamValueinDB: Add object to DB");
+                                [restarts](const std::string &line) {
+                                    return startsWith(line, "utils_updateParamValueinDB: Add object to DB") &&
+                                           !(restarts &&
+                                             line.find("] Name : [Status] Value : [Connecting]") != std::string::npos);
                                 }),
                   0)
             << "written after " << failure.line;

@@ -91,8 +91,6 @@ TEST(FieldBounds, UnterminatedValuesAreCheckedWithinTheirWidth)
     stored.object("Device.DynamicDNS.", 1).param("SupportedServices", 4, repeat('t', 1023));
     EXPECT_EQ(utils_validateSupportedList(stored.get(), 1, 4, value.get()), -217);
 
-    EXPECT_EQ(utils_getLastChar(name.get(), '.'), 0);
-
     RequestScope scope(SL_OP_NOTIFY);
     NotifyList report;
     report.add("obj_name", "Device.DynamicDNS.Client.1.").add("Pid", "");
@@ -121,36 +119,47 @@ TEST_F(RespawnTest, NamesThatFillTheirFieldsStillMatch)
 
 TEST(FieldBounds, PathsLongerThanTheirFieldAreRefusedWithNothingWritten)
 {
-    const std::string dotted = "Device.DynamicDNS.Client." + repeat('c', 300) + ".";
-    const std::string shown = "Path [" + dotted.substr(0, 40) + "...] does not fit in 256 bytes, ";
-    // A path buffer of the notification's width, and an object name full to its last byte.
-    char wide[PARAM_VALUE_LEN] = {};
-    memcpy(wide, dotted.data(), dotted.size());
-    std::unique_ptr<char[]> full(new char[OBJ_NAME_LEN]);
+    const std::string undotted = "Device.DynamicDNS.Client." + repeat('c', 300);
+    const std::string dotted = undotted + ".";
     struct Case {
         const char *what;
-        char *path;
+        const std::string &path;
         bool errorRecord;
     } cases[] = {
-        {"write-back, wide buffer", wide, false},
-        {"write-back, full field", full.get(), false},
-        {"error record, wide buffer", wide, true},
-        {"error record, full field", full.get(), true},
+        {"write-back, with its dot", dotted, false},
+        {"write-back, without its dot", undotted, false},
+        {"error record, with its dot", dotted, true},
+        {"error record, without its dot", undotted, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        memcpy(full.get(), dotted.data(), OBJ_NAME_LEN);
+        // A path buffer of the notification's width.
+        char wide[PARAM_VALUE_LEN] = {};
+        memcpy(wide, c.path.data(), c.path.size());
         RequestScope scope(SL_OP_MODIFY);
         LogCapture log(7, 1);
         kivhelper_reset();
-        int rc = c.errorRecord ? utils_updateErrForParam(c.path, "Status", "Invalid Parameter value", -217)
-                               : utils_updateParamValueinDB(c.path, "Status", 7, "Error", 4);
+        int rc = c.errorRecord ? utils_updateErrForParam(wide, "Status", "Invalid Parameter value", -217)
+                               : utils_updateParamValueinDB(wide, "Status", 7, "Error", 4);
         EXPECT_EQ(rc, -1);
+        EXPECT_EQ(std::string(wide), c.path);
         EXPECT_EQ(kivhelper_calls(KIV_CALL_ADD_OBJ), 0);
         EXPECT_EQ(objectCount(c.errorRecord ? gpxErrObj : scope.request.objList), 0u);
-        EXPECT_EQ(log.syslogCount("}:" + shown + (c.errorRecord ? "not recorded\n" : "not written\n")), 1u);
+        // Without its dot, the lines of a path with no room for it come first, as for 255 characters.
+        std::vector<std::string> lines;
+        for (const SyslogEntry &entry : log.syslog())
+            if (entry.priority <= 3)
+                lines.push_back(entry.text.substr(entry.text.find("}:") + 2));
+        std::vector<std::string> want;
+        if (&c.path == &undotted)
+            want = {"Not Enough memory to concat string dest[256] src [1] BufSize [256]\n",
+                    "String Concatanation :[" + undotted.substr(0, 256) + "][.][256] failed\n"};
+        want.push_back("Path [" + dotted.substr(0, 40) + "...] does not fit in 256 bytes, " +
+                       (c.errorRecord ? "not recorded\n" : "not written\n"));
+        EXPECT_EQ(lines, want);
     }
 
+    const std::string shown = "Path [" + dotted.substr(0, 40) + "...] does not fit in 256 bytes, ";
     // A status report about such an object writes nothing either.
     RequestScope scope(SL_OP_NOTIFY);
     LogCapture log(7, 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -128,7 +129,28 @@ inline std::string phddnsFile(const std::string &user, const std::string &passwo
            " \nnicName = " + ifName + " \nszLog = yes \n";
 }
 
-// Each test starts from no client files and leaves none behind.
+// Removes, in the phddns file's own folder (the development library's, never the machine's), the
+// file and whatever an earlier run left beside it: "phlinux.conf.*" and ".phlinux.conf.tmp-*".
+inline void removePhddnsLeftovers()
+{
+    const std::string folder = kPhddns.substr(0, kPhddns.rfind('/'));
+    const std::string base = kPhddns.substr(kPhddns.rfind('/') + 1);
+    removeTree(kPhddns);
+    if (DIR *dir = opendir(folder.c_str())) {
+        std::vector<std::string> names;
+        while (dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(base + ".", 0) == 0 || name.rfind("." + base + ".tmp-", 0) == 0)
+                names.push_back(name);
+        }
+        closedir(dir);
+        for (const std::string &name : names)
+            removeTree(folder + "/" + name);
+    }
+}
+
+// Each test starts from no client files and leaves none behind; one leftover of a run that died
+// never fails a later one.
 class Launch : public ::testing::Test {
 protected:
     void SetUp() override
@@ -136,12 +158,12 @@ protected:
         unsetenv("SERVD_HOST");
         unsetenv("VOZIRORUZ_CLIENT_LINGER");
         removeTree(kNoip);
-        removeTree(kPhddns);
+        removePhddnsLeftovers();
     }
     void TearDown() override
     {
         removeTree(kNoip);
-        removeTree(kPhddns);
+        removePhddnsLeftovers();
     }
 
     StderrCapture quiet_; // perror reports of missing files

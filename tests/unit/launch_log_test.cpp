@@ -9,12 +9,46 @@ TEST_F(Launch, OtherServiceNamesStartNothing)
     LogCapture log(7, 3);
     for (const char *service : {"DynDNS", "NOIP", "Phddns", "qdns ", "", "ez-ipupdate", "other"}) {
         DdnsLaunchArgs args = argsFor(service);
-        EXPECT_EQ(launch::start(args), 0) << service;
+        launch::StartResult result = launch::start(args);
+        EXPECT_EQ(result.outcome, launch::Outcome::NoProgram) << service;
+        EXPECT_EQ(result.code, 0) << service;
     }
     DdnsLaunchArgs none = argsFor({});
-    EXPECT_EQ(launch::start(none), 0);
+    EXPECT_EQ(launch::start(none).outcome, launch::Outcome::NoProgram);
     EXPECT_TRUE(recorder_.events().empty());
     EXPECT_EQ(log.all(), "");
+}
+
+TEST_F(Launch, StartTellsStartedNoProgramAndFailedApart)
+{
+    StderrCapture err; // a missing noip file is reported there
+    const std::string longHost(1100, 'h');
+    struct Case {
+        const char *what;
+        const char *service;
+        int spawnRet; // what the spawn answers; 0 succeeds
+        bool tooLong;
+        launch::Outcome outcome;
+        int code;
+        size_t spawns;
+    } cases[] = {
+        {"started", "dyndns", 0, false, launch::Outcome::Started, 0, 1},
+        {"no program", "dyn", 0, false, launch::Outcome::NoProgram, 0, 0},
+        {"spawn failed", "noip", -5, false, launch::Outcome::Failed, -5, 1},
+        {"refused before the spawn", "qdns", 0, true, launch::Outcome::Failed, -1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_.clear();
+        recorder_.failSpawn(c.spawnRet ? 1 : 0, c.spawnRet, 0);
+        DdnsLaunchArgs args = argsFor(c.service);
+        if (c.tooLong)
+            args.hostName = longHost;
+        launch::StartResult result = launch::start(args);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(recorder_.spawns().size(), c.spawns);
+    }
 }
 
 TEST_F(Launch, FailedSpawnIsLoggedOnlyWithAChildStatus)
@@ -37,7 +71,7 @@ TEST_F(Launch, FailedSpawnIsLoggedOnlyWithAChildStatus)
         StderrCapture err; // a missing noip file is reported there
         recorder_.failSpawn(1, -1, c.childStatus);
         DdnsLaunchArgs args = argsFor(c.service);
-        EXPECT_EQ(launch::start(args), -1) << c.service;
+        EXPECT_EQ(launch::start(args).code, -1) << c.service;
         std::vector<std::string> errors;
         for (const SyslogEntry &entry : log.syslog())
             if (entry.priority == 3)
@@ -59,16 +93,16 @@ TEST_F(Launch, PasswordNeverReachesTheLog)
     for (const char *service : {"dyndns", "qdns", "noip", "phddns"}) {
         DdnsLaunchArgs args = argsFor(service);
         args.password = kPassword.c_str();
-        EXPECT_EQ(launch::start(args), 0) << service;
+        EXPECT_EQ(launch::start(args).code, 0) << service;
         recorder_.failSpawn(1, -1, 256);
-        EXPECT_EQ(launch::start(args), -1) << service;
+        EXPECT_EQ(launch::start(args).code, -1) << service;
         // Refused starts too.
         std::string longHost(1100, 'h');
         args.hostName = longHost.c_str();
         args.userName = longHost.c_str();
-        launch::start(args);
+        (void)launch::start(args);
         args.userName = "line\nbreak";
-        launch::start(args);
+        (void)launch::start(args);
     }
     ASSERT_FALSE(log.syslog().empty());
     std::string all = log.all() + err.text();
@@ -83,7 +117,7 @@ TEST_F(Launch, StartingLineShowsTheStartedCommandWithThePasswordMasked)
     DdnsLaunchArgs args = argsFor("dyndns");
     args.password = kPassword.c_str();
     args.notifyIpAddr = "10.1.2.3";
-    ASSERT_EQ(launch::start(args), 0);
+    ASSERT_EQ(launch::start(args).code, 0);
     ASSERT_EQ(recorder_.spawns().size(), 1u);
     std::string started = recorder_.spawns()[0];
     std::string quotedPassword = quoted(kPassword.c_str());
@@ -120,7 +154,7 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
         recorder_.clear();
         {
             StderrCapture err;
-            ASSERT_EQ(launch::start(args), 0);
+            ASSERT_EQ(launch::start(args).code, 0);
         }
         ASSERT_EQ(recorder_.spawns().size(), 1u);
         const size_t base = recorder_.spawns()[0].size();
@@ -131,7 +165,7 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
         StderrCapture err;
         recorder_.clear();
         args.*c.field = fits.c_str();
-        EXPECT_EQ(launch::start(args), 0) << c.service;
+        EXPECT_EQ(launch::start(args).code, 0) << c.service;
         ASSERT_EQ(recorder_.spawns().size(), 1u) << c.service;
         EXPECT_EQ(recorder_.spawns()[0].size(), DDNS_CMD_LEN - 1u);
 
@@ -140,7 +174,7 @@ TEST_F(Launch, LineThatWouldNotFitIsRefused)
         recorder_.clear();
         log.clear();
         args.*c.field = tooLong.c_str();
-        EXPECT_EQ(launch::start(args), -1) << c.service;
+        EXPECT_EQ(launch::start(args).code, -1) << c.service;
         EXPECT_TRUE(recorder_.events().empty()) << c.service;
         ASSERT_EQ(log.syslog().size(), 1u) << c.service;
         EXPECT_EQ(log.syslog()[0].priority, 3);
@@ -173,7 +207,7 @@ TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
         args.userName = c.userName;
         args.password = c.password;
         args.ifName = c.ifName;
-        EXPECT_EQ(launch::start(args), -1);
+        EXPECT_EQ(launch::start(args).code, -1);
         EXPECT_TRUE(recorder_.events().empty());
         ASSERT_EQ(log.syslog().size(), 1u);
         EXPECT_EQ(log.syslog()[0].priority, 3);
@@ -183,6 +217,6 @@ TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
     // A line break in a value that goes to the command line only is fine.
     DdnsLaunchArgs args = argsFor("phddns");
     args.hostName = "host\nname";
-    EXPECT_EQ(launch::start(args), 0);
+    EXPECT_EQ(launch::start(args).code, 0);
     EXPECT_EQ(recorder_.spawns().size(), 1u);
 }

@@ -15,7 +15,7 @@ TEST_F(LaunchReal, EachProgramGetsItsExactArgumentVector)
     DdnsLaunchArgs noip = argsFor("noip");
     DdnsLaunchArgs phddns = argsFor("phddns");
     for (const DdnsLaunchArgs *args : {&dyndns, &qdns, &noip, &phddns})
-        ASSERT_EQ(launch::start(*args), 0) << args->serviceName;
+        ASSERT_EQ(launch::start(*args).code, 0) << args->serviceName;
 
     std::vector<ClientRecord> records = run_.records(5);
     ASSERT_EQ(records.size(), 5u);
@@ -62,11 +62,11 @@ TEST_F(LaunchReal, EveryValueArrivesAsOneUnchangedArgument)
             const char *s = v.c_str();
             DdnsLaunchArgs dyndns = argsFor("dyndns");
             dyndns.hostName = dyndns.userName = dyndns.password = dyndns.ifName = dyndns.hostObjName = s;
-            ASSERT_EQ(launch::start(dyndns), 0) << shell.name << ": " << v;
+            ASSERT_EQ(launch::start(dyndns).code, 0) << shell.name << ": " << v;
             want.push_back(ezIpupdateArgs(dyndns));
             DdnsLaunchArgs noip = argsFor("noip");
             noip.userName = noip.password = noip.ifName = s;
-            ASSERT_EQ(launch::start(noip), 0) << shell.name << ": " << v;
+            ASSERT_EQ(launch::start(noip).code, 0) << shell.name << ": " << v;
             want.push_back(Args{"-C", "-c", kNoip, "-u", v, "-p", v, "-I", v, "-U", "5"});
             want.push_back(Args{"-c", kNoip});
             for (int i = 0; i < 3; ++i)
@@ -92,7 +92,7 @@ TEST_F(LaunchReal, PhddnsFileHasSixLinesAndOnlyItsOwnerMayReadIt)
     args.password = "p'w $(x) \\";
     args.ifName = "ppp0";
     LogCapture log(7, 1);
-    int result = launch::start(args);
+    int result = launch::start(args).code;
     umask(savedMask);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(log.syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 1u);
@@ -117,8 +117,8 @@ TEST_F(LaunchReal, NoipFileIsRemovedBeforeEachStart)
     DdnsLaunchArgs second = argsFor("noip");
     second.userName = "bob";
     StderrCapture err;
-    ASSERT_EQ(launch::start(first), 0);
-    ASSERT_EQ(launch::start(second), 0);
+    ASSERT_EQ(launch::start(first).code, 0);
+    ASSERT_EQ(launch::start(second).code, 0);
     std::string reported = err.text();
 
     EXPECT_EQ(readFileOr(staleLink, ""), "stale\n");
@@ -137,7 +137,7 @@ TEST_F(LaunchReal, MissingNoipFileIsReportedAndTheStartGoesOn)
 {
     StderrCapture err;
     DdnsLaunchArgs args = argsFor("noip");
-    EXPECT_EQ(launch::start(args), 0);
+    EXPECT_EQ(launch::start(args).code, 0);
     EXPECT_EQ(err.text().rfind("Remove: ", 0), 0u);
     EXPECT_EQ(run_.records(2).size(), 2u);
 }
@@ -149,7 +149,7 @@ TEST_F(LaunchReal, NoipRunsOnlyOnTheFileItsFirstCommandWrote)
     writeFile(kNoip + "/inside", "x\n", 0644);
     LogCapture log(7, 1);
     DdnsLaunchArgs args = argsFor("noip");
-    EXPECT_NE(launch::start(args), 0);
+    EXPECT_NE(launch::start(args).code, 0);
     std::vector<ClientRecord> records = run_.records(1);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].args[0], "-C");

@@ -194,6 +194,45 @@ TEST(Log, LineOfControlBytesIsCutWithinItsBuffer)
     EXPECT_EQ(text.find('\x01'), std::string::npos);
 }
 
+TEST(Log, OnlyALineThatDoesNotFitItsBufferIsCut)
+{
+    // Lines around the 8 KiB buffer, the prefix and the format's own line ends included; the
+    // buffer's terminator takes one byte of it.
+    using Emit = void (*)(const char *);
+    const Emit oneEnd = [](const char *v) { SL_LOG_ERROR_AS("f", "%s\n", v); };
+    const Emit noEnd = [](const char *v) { SL_LOG_ERROR_AS("f", "%s", v); };
+    const Emit twoEnds = [](const char *v) { SL_LOG_ERROR_AS("f", "%s\n\n", v); };
+    struct Case {
+        size_t total; // bytes of the whole line
+        Emit emit;
+        const char *end;
+        bool whole;
+    } cases[] = {
+        {8187, oneEnd, "\n", true},  {8188, oneEnd, "\n", true},    {8191, oneEnd, "\n", true},
+        {8192, oneEnd, "\n", false}, {8300, oneEnd, "\n", false},   {8191, noEnd, "", true},
+        {8192, noEnd, "", false},    {8191, twoEnds, "\n\n", true}, {8192, twoEnds, "\n\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.total) + " bytes ending in " + std::to_string(strlen(c.end)) + " line ends");
+        LogCapture log(7, 1);
+        c.emit("");
+        ASSERT_EQ(log.syslog().size(), 1u);
+        const std::string prefix = log.syslog()[0].text.substr(0, log.syslog()[0].text.find("}:") + 2);
+        const std::string value(c.total - prefix.size() - strlen(c.end), 'v');
+        log.clear();
+        c.emit(value.c_str());
+        ASSERT_EQ(log.syslog().size(), 1u);
+        const std::string &text = log.syslog()[0].text;
+        if (c.whole) {
+            EXPECT_EQ(text.size(), c.total);
+            EXPECT_TRUE(text == prefix + value + c.end);
+        } else {
+            EXPECT_EQ(text.size(), 8191u);
+            EXPECT_EQ(text.substr(text.size() - 5), "v...\n");
+        }
+    }
+}
+
 namespace {
 bool gFixedTime;
 }

@@ -259,13 +259,19 @@ TEST(StrNcat, AppendsOnlyWhenTheTerminatorFits)
     }
 }
 
-TEST(GetLastChar, TestsOnlyTheFinalByte)
+TEST(GetLastChar, TestsOnlyTheFinalByteOfATextOfAnyLength)
 {
-    EXPECT_EQ(utils_getLastChar("Device.", '.'), 1);
-    EXPECT_EQ(utils_getLastChar(".", '.'), 1);
-    EXPECT_EQ(utils_getLastChar("Device", '.'), 0);
-    EXPECT_EQ(utils_getLastChar(".Device", '.'), 0);
-    EXPECT_EQ(utils_getLastChar("", '.'), 0);
+    const std::string p255(254, 'p'), p256(255, 'p'), p2000(1999, 'p');
+    struct Case {
+        std::string text;
+        char c;
+        int result;
+    } cases[] = {
+        {"Device.", '.', 1},  {".", '.', 1},         {"Device", '.', 0},    {".Device", '.', 0},
+        {"", '.', 0},         {"abc", 'c', 1},       {p255 + ".", '.', 1},  {p256 + ".", '.', 1},
+        {p256 + "x", '.', 0}, {p2000 + ".", '.', 1}, {p2000 + "x", 'x', 1}, {p2000 + "x", '.', 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(utils_getLastChar(c.text.c_str(), c.c), c.result) << c.text.size() << " characters";
     EXPECT_EQ(utils_getLastChar(nullptr, '.'), 0);
-    EXPECT_EQ(utils_getLastChar("abc", 'c'), 1);
 }

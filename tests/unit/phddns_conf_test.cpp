@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The phddns file is put in place by a rename of a file made exclusively beside it: nothing planted
-// under its name is ever opened, and a link is followed only where its folder refuses the removal
-// and root or this user made it.
+// under its name is ever opened, a link is followed only where its folder refuses the removal and
+// nobody but its owner can change it, and only a link root or this user made. The temporaries a
+// killed start left are removed, and nothing else.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -27,14 +29,39 @@ std::string folderOf(const std::string &path)
     return path.substr(0, path.rfind('/'));
 }
 
-// Names in the folder that start with the file's name: the file and any temporary left beside it.
+// What the interposed remove() does right after a removal of the phddns file succeeded; once.
+std::function<void()> gAfterRemoval;
+
+} // namespace
+
+// Every remove() of the test program comes here: a test can make something appear at the name
+// between the library's removal and what it does next.
+extern "C" int remove(const char *path) noexcept
+{
+    using Remove = int (*)(const char *);
+    static const Remove real = reinterpret_cast<Remove>(dlsym(RTLD_NEXT, "remove"));
+    const int rc = real(path);
+    if (rc == 0 && gAfterRemoval && kPhddns == path) {
+        const int saved = errno;
+        std::function<void()> hook;
+        hook.swap(gAfterRemoval);
+        hook();
+        errno = saved;
+    }
+    return rc;
+}
+
+namespace {
+
+// Names in the folder that start with the file's name or with a dot and it: the file, its
+// temporaries and anything else left beside it.
 std::vector<std::string> besideFile(const std::string &path)
 {
     std::vector<std::string> names;
     const std::string base = path.substr(path.rfind('/') + 1);
     if (DIR *dir = opendir(folderOf(path).c_str())) {
         while (dirent *entry = readdir(dir))
-            if (std::string(entry->d_name).rfind(base, 0) == 0)
+            if (std::string(entry->d_name).rfind(base, 0) == 0 || std::string(entry->d_name).rfind("." + base, 0) == 0)
                 names.push_back(entry->d_name);
         closedir(dir);
     }
@@ -112,6 +139,97 @@ TEST_F(PhddnsConf, WhateverWasPlantedUnderTheNameIsReplacedNotOpened)
     removeTree(victim);
 }
 
+TEST_F(PhddnsConf, ALinkThatAppearsRightAfterTheRemovalIsReplacedNotFollowed)
+{
+    const std::string victim = folderOf(kPhddns) + "/phddns-victim";
+    struct Case {
+        const char *what;
+        bool hardLink; // a hard link to a symbolic link, as a user of the folder can make one
+    } cases[] = {{"symbolic link", false}, {"hard link to a symbolic link", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        removeTree(victim);
+        writeFile(victim, "victim\n", 0644);
+        writeFile(kPhddns, "old\n", 0600);
+        const std::string spare = folderOf(kPhddns) + "/phddns-spare-link";
+        removeTree(spare);
+        ASSERT_EQ(symlink(victim.c_str(), spare.c_str()), 0);
+        // This process's own link (root's, when the tests run as root).
+        ASSERT_EQ(lchown(spare.c_str(), geteuid(), getegid()), 0);
+        gAfterRemoval = [&] {
+            int rc = c.hardLink ? linkat(AT_FDCWD, spare.c_str(), AT_FDCWD, kPhddns.c_str(), 0)
+                                : rename(spare.c_str(), kPhddns.c_str());
+            EXPECT_EQ(rc, 0) << strerror(errno);
+        };
+        EXPECT_EQ(write(), 0);
+        EXPECT_FALSE(gAfterRemoval) << "the removal was not interposed";
+        gAfterRemoval = nullptr;
+        EXPECT_EQ(readFileOr(victim, "<none>"), "victim\n");
+        FileFacts facts = factsOf(kPhddns);
+        EXPECT_TRUE(facts.regular);
+        EXPECT_EQ(facts.mode, 0600u);
+        EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
+        removeTree(spare);
+    }
+    removeTree(victim);
+}
+
+TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
+{
+    const std::string folder = folderOf(kPhddns) + "/";
+    struct Entry {
+        const char *name;
+        enum {
+            File,
+            OtherUsersFile,
+            Link,
+            Folder
+        } kind;
+        bool stays;
+    } entries[] = {
+        {".phlinux.conf.tmp-a1B2c3", Entry::File, false},
+        {".phlinux.conf.tmp-ZZZZZZ", Entry::File, false},
+        {".phlinux.conf.tmp-a1B2c", Entry::File, true},   // five random characters
+        {".phlinux.conf.tmp-a1B2c3d", Entry::File, true}, // seven
+        {".phlinux.conf.tmp-a1B2c-", Entry::File, true},
+        {"phlinux.conf.20240115", Entry::File, true}, // someone's backup
+        {"phlinux.conf.a1B2c3d4", Entry::File, true}, // the old form, no different from a backup
+        {".phlinux.conf.tmp-oth3r1", Entry::OtherUsersFile, true},
+        {".phlinux.conf.tmp-l1nk00", Entry::Link, true},
+        {".phlinux.conf.tmp-d1r000", Entry::Folder, true},
+    };
+    const bool root = geteuid() == 0;
+    for (const Entry &e : entries) {
+        const std::string path = folder + e.name;
+        switch (e.kind) {
+        case Entry::File:
+        case Entry::OtherUsersFile:
+            writeFile(path, "szUserPWD = old \n", 0600);
+            if (e.kind == Entry::OtherUsersFile && root) {
+                ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
+            }
+            break;
+        case Entry::Link:
+            ASSERT_EQ(symlink("phlinux.conf.20240115", path.c_str()), 0);
+            break;
+        case Entry::Folder:
+            ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+            break;
+        }
+    }
+    LogCapture log(7, 1);
+    EXPECT_EQ(write(), 0);
+    std::vector<std::string> want = {"phlinux.conf"};
+    for (const Entry &e : entries)
+        if (e.stays || (e.kind == Entry::OtherUsersFile && !root))
+            want.push_back(e.name);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(besideFile(kPhddns), want);
+    EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), 2u);
+    EXPECT_EQ(readFileOr(folder + "phlinux.conf.20240115", "<none>"), "szUserPWD = old \n");
+    EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
+}
+
 TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
 {
     // A folder that holds something takes neither the removal nor the rename.
@@ -120,7 +238,7 @@ TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
     LogCapture log(7, 1);
     StderrCapture err;
     DdnsLaunchArgs args = argsFor("phddns");
-    EXPECT_EQ(launch::start(args), -1);
+    EXPECT_EQ(launch::start(args).code, -1);
     std::string reported = err.text();
     EXPECT_TRUE(recorder_.events().empty());
     EXPECT_EQ(reported.rfind("Remove: ", 0), 0u) << reported;
@@ -143,7 +261,7 @@ struct ChildResult {
     int signal = 0;
 };
 
-ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::string &line)
+ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::string &line, const char *mode = "0755")
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -154,7 +272,7 @@ ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::st
         const std::string folder = folderOf(kPhddns);
         char answer[64] = "none";
         if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            mount("tmpfs", folder.c_str(), "tmpfs", 0, "mode=0755") == 0 && prepare() &&
+            mount("tmpfs", folder.c_str(), "tmpfs", 0, (std::string("mode=") + mode).c_str()) == 0 && prepare() &&
             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0) {
             alarm(20);
             int rc;
@@ -203,14 +321,20 @@ TEST_F(PhddnsConf, ReadOnlyFolderFollowsOnlyALinkOfRootOrThisUser)
     struct Case {
         const char *what;
         uid_t linkOwner;
+        const char *folderMode;
         int rc;
         std::string content; // of the link's target afterwards
         std::string line;
     } cases[] = {
-        {"link of this user", geteuid(), 0, kSix, ""},
-        {"link of root", 0, 0, kSix, ""},
-        {"link of another user", kOtherUser, -1, "old\n",
+        {"link of this user", geteuid(), "0755", 0, kSix, ""},
+        {"link of root", 0, "0755", 0, kSix, ""},
+        {"link of another user", kOtherUser, "0755", -1, "old\n",
          "}:" + kPhddns + " is a link owned by another user, phddns not started\n"},
+        // Another user of the folder could have made it: the name is replaced, which fails here.
+        {"link of root in a folder its group may change", 0, "0775", -1, "old\n",
+         "}:Cannot open " + kPhddns + ", phddns not started\n"},
+        {"link of root in a folder everyone may change", 0, "1777", -1, "old\n",
+         "}:Cannot open " + kPhddns + ", phddns not started\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,7 +344,7 @@ TEST_F(PhddnsConf, ReadOnlyFolderFollowsOnlyALinkOfRootOrThisUser)
                 return symlink(targetFile.c_str(), kPhddns.c_str()) == 0 &&
                        lchown(kPhddns.c_str(), c.linkOwner, c.linkOwner) == 0;
             },
-            c.line);
+            c.line, c.folderMode);
         if (!result.ran)
             GTEST_SKIP() << "no mount namespace of our own here";
         EXPECT_EQ(result.signal, 0);

@@ -70,7 +70,7 @@ TEST_F(RespawnTest, FailedModifyIsRolledBackWithTheCyclesRecord)
     EXPECT_EQ(request().result, -217);
     ASSERT_EQ(daemon.reported().size(), 1u);
     EXPECT_EQ(writeBacks(daemon.reported()[0]), (Lines{writeBack(kC1H1, "Enable", "Invalid Parameter value", -217)}));
-    EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns"}));
+    EXPECT_EQ(events(), stopsOfTheTable());
 }
 
 TEST_F(RespawnTest, FailedStartMarksErrorAndRefusesNothing)
@@ -144,7 +144,7 @@ TEST_F(RespawnTest, FailedStartMarksErrorAndRefusesNothing)
         kivhelper_failAt(KIV_CALL_ADD_OBJ, c.failObject ? fetchObjects + c.failObject : 0);
         EXPECT_EQ(run(SL_OP_INIT), c.result);
         kivhelper_reset();
-        EXPECT_EQ(timeline(), c.timeline);
+        EXPECT_EQ(timeline(), afterStops(c.timeline)); // init stops before its first start
         if (c.line) {
             EXPECT_EQ(log->syslogCount(c.line), 1u);
         }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "framework/list_walk.h"
+#include "sl/launch.h"
 
 namespace testsupport {
 
@@ -55,6 +56,21 @@ std::string describeStart(const std::string &line)
     if (words[0] == "noip2")
         return "noip user=" + option["-u"] + " if=" + option["-I"];
     return words[0];
+}
+
+std::vector<std::string> stopsOfTheTable()
+{
+    std::vector<std::string> stops;
+    for (const launch::ClientProgram &program : launch::programs())
+        stops.push_back(std::string("stop ") + program.name);
+    return stops;
+}
+
+std::vector<std::string> afterStops(std::vector<std::string> lines)
+{
+    std::vector<std::string> all = stopsOfTheTable();
+    all.insert(all.end(), lines.begin(), lines.end());
+    return all;
 }
 
 void RespawnTest::SetUp()
@@ -156,6 +172,31 @@ std::vector<std::string> RespawnTest::starts() const
     for (const std::string &line : recorder.spawns())
         out.push_back(describeStart(line));
     return out;
+}
+
+std::multiset<std::string> RespawnTest::running() const
+{
+    std::multiset<std::string> now;
+    for (const ScapiEvent &event : recorder.events()) {
+        std::vector<std::string> words = shellWords(event.text);
+        if (event.kind == ScapiEvent::KillAll) {
+            for (auto it = now.begin(); it != now.end();)
+                it = it->substr(0, it->find(' ')) == event.text ? now.erase(it) : std::next(it);
+            continue;
+        }
+        std::map<std::string, std::string> option;
+        for (size_t i = 1; i + 1 < words.size(); ++i)
+            option[words[i]] = words[i + 1];
+        if (words.empty())
+            continue;
+        if (words[0] == "ez-ipupdate")
+            now.insert("ez-ipupdate " + option["--obj_name"]);
+        else if (words[0] == "noip2")
+            now.insert("noip2 " + option["-u"]); // the second command of the line stays
+        else
+            now.insert(words[0]);
+    }
+    return now;
 }
 
 size_t RespawnTest::cycleLines(const std::string &text) const

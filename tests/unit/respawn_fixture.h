@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ std::vector<std::string> shellWords(const std::string &line);
 // A recorded start in short: "<service or program> host=<--host> obj=<--obj_name> ...".
 std::string describeStart(const std::string &line);
 
+// "stop <name>" for every program of the library's table, in the table's stop order: what every stop
+// of the library makes, as events() and timeline() show it.
+std::vector<std::string> stopsOfTheTable();
+// The lines of a stop followed by those given.
+std::vector<std::string> afterStops(std::vector<std::string> lines);
+
 class RespawnTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -59,6 +66,9 @@ protected:
     // "stop <name>" and "start <describeStart>" in the order they happened.
     std::vector<std::string> events() const;
     std::vector<std::string> starts() const;
+    // What the recorded stops and starts leave running: "ez-ipupdate <obj>", "noip2 <user>" and
+    // "phddns", each as often as it runs.
+    std::multiset<std::string> running() const;
     // From the log: "write <path> <name>=<value>", "stop <name>" and "start <client path>", in order.
     std::vector<std::string> timeline() const;
     // Lines the cycle itself logged (its prefix) whose text after the prefix begins with text.

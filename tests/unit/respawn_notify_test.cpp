@@ -9,6 +9,12 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+Lines operator+(Lines a, const Lines &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class RespawnNotify : public RespawnTest {
 protected:
     void SetUp() override
@@ -68,15 +74,15 @@ TEST_F(RespawnNotify, NewAddressIsWrittenThenProgramsStopOnceThenEveryHostnameSt
     notify.add("ipaddr", "10.0.0.2").add("conn_ifname", "wan9").add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
     EXPECT_EQ(timeline(),
-              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9", "stop ez-ipupdate", "stop phddns",
-                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                     "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)}));
+              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9"} +
+               afterStops({"write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                           "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                           "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)})));
     // Client.2's program was stopped too, so it starts again after the walk.
-    EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns",
-                               "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                               "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
-                               "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120"}));
+    EXPECT_EQ(events(),
+              afterStops({"start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                          "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
+                          "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120"}));
     EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
                                writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7)}));
     // Each start of the walk carries the notified address; the restart starts as init does.
@@ -85,7 +91,6 @@ TEST_F(RespawnNotify, NewAddressIsWrittenThenProgramsStopOnceThenEveryHostnameSt
     EXPECT_EQ(log->syslogCount("Object [" + std::string(kC2) + "] cmd ["), 1u);
     EXPECT_EQ(log->syslogCount("] sNotifyipAddr []\n"), 1u);
     EXPECT_EQ(cycleLines(matchLine(0, "10.0.0.9", "")), 1u); // Client.2 on ppp0
-    EXPECT_EQ(recorder.killCount("noip2"), 0);
 }
 
 TEST_F(RespawnNotify, OneStopServesEveryClientOfTheNotification)
@@ -96,14 +101,12 @@ TEST_F(RespawnNotify, OneStopServesEveryClientOfTheNotification)
     notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
     EXPECT_EQ(timeline(),
-              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9", "stop ez-ipupdate", "stop phddns",
-                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                     "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                     "write " + std::string(kC3) + " X_QUORVA_COM_IpAddr=10.0.0.9",
-                     "write " + std::string(kC3) + " Status=Connecting", "start " + std::string(kC3),
-                     "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)}));
-    EXPECT_EQ(recorder.killCount("ez-ipupdate"), 1);
-    EXPECT_EQ(recorder.killCount("phddns"), 1);
+              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9"} +
+               afterStops({"write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                           "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
+                           "write " + std::string(kC3) + " X_QUORVA_COM_IpAddr=10.0.0.9",
+                           "write " + std::string(kC3) + " Status=Connecting", "start " + std::string(kC3),
+                           "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)})));
 }
 
 TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
@@ -117,7 +120,7 @@ TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
                       c6 = "Device.DynamicDNS.Client.6.", c7 = "Device.DynamicDNS.Client.7.";
     addClient(c3, "ppp0", "ph");
     addHostname(c3 + "Hostname.1.", "d");
-    addClient(c4, "ppp0", "no"); // noip2 is never stopped, so never started again
+    addClient(c4, "ppp0", "no");
     addHostname(c4 + "Hostname.1.", "e");
     addClient(c5, "ppp0", "odd"); // a service that selects no program ran nothing
     addHostname(c5 + "Hostname.1.", "f");
@@ -132,17 +135,16 @@ TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
     NotifyList notify;
     notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(events(),
-              (Lines{"stop ez-ipupdate", "stop phddns",
-                     "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                     "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
-                     "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
-                     "start phddns", "start dyndns host=g obj=" + c6 + "Hostname.1. user=alice:pw if=eth1 1/30/120"}));
+    EXPECT_EQ(events(), afterStops({"start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                                    "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
+                                    "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
+                                    "start phddns", "start noip user=alice if=ppp0",
+                                    "start dyndns host=g obj=" + c6 + "Hostname.1. user=alice:pw if=eth1 1/30/120"}));
     // The restarts write no address and leave disabled hostnames as they were.
-    EXPECT_EQ(writes(),
-              (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102), writeBack(kC1, "Status", "Connecting", 7),
-                     writeBack(c7, "Status", "Disabled", 7), writeBack(kC2, "Status", "Connecting", 7),
-                     writeBack(c3, "Status", "Connecting", 7), writeBack(c6, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
+                               writeBack(kC1, "Status", "Connecting", 7), writeBack(c7, "Status", "Disabled", 7),
+                               writeBack(kC2, "Status", "Connecting", 7), writeBack(c3, "Status", "Connecting", 7),
+                               writeBack(c4, "Status", "Connecting", 7), writeBack(c6, "Status", "Connecting", 7)}));
 }
 
 TEST_F(RespawnNotify, FailedRestartMarksErrorAndTheOthersStillStart)
@@ -189,10 +191,9 @@ TEST_F(RespawnNotify, EntryPointRunsTheSameStepsForUpAndDown)
         call(SL_OP_NOTIFY, nullptr, id, &notify);
         EXPECT_EQ(request().result, 0);
         EXPECT_EQ(events(),
-                  (Lines{"stop ez-ipupdate", "stop phddns",
-                         "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
-                         "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                         "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}))
+                  afterStops({"start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
+                              "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
+                              "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}))
             << id;
         EXPECT_EQ(writes(),
                   (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),

@@ -10,15 +10,16 @@
 using namespace testsupport;
 using Lines = std::vector<std::string>;
 
-TEST_F(RespawnTest, InitStartsWithoutStoppingAndWithTheDefaultIntervals)
+TEST_F(RespawnTest, InitStopsOnceThenStartsWithTheDefaultIntervals)
 {
     addServer(kS1, "dyn");
     addClient(kC1);
     addHostname(kC1H1, kHome);
     EXPECT_EQ(run(SL_OP_INIT), 0);
-    EXPECT_EQ(events(), (Lines{"start " + kStartC1H1}));
+    EXPECT_EQ(events(), afterStops({"start " + kStartC1H1}));
     EXPECT_EQ(writes(), (Lines{writeBack(kC1, "Status", "Connecting", 7)}));
-    EXPECT_EQ(log->syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 2u); // the match and the start
+    // The match, the three stops and the start.
+    EXPECT_EQ(log->syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 5u);
     EXPECT_EQ(log->syslogCount(std::string("}:Matched Server: ") + kS1 + "\n"), 1u);
 
     ASSERT_EQ(daemon.queries().size(), 1u);
@@ -36,16 +37,12 @@ TEST_F(RespawnTest, ModifyStopsOnceBeforeTheWalkAndStartsWithTheRequestsValues)
     ObjListBuilder change;
     change.object(kC1, 5).param("Username", 12, "bob");
     EXPECT_EQ(run(SL_OP_MODIFY, &change), 0);
-    EXPECT_EQ(
-        events(),
-        (Lines{"stop ez-ipupdate", "stop phddns",
-               "start dyndns host=home.example.org obj=" + std::string(kC1H1) + " user=bob:pw if=eth1 1/30/120",
-               "start dyndns host=second.example.org obj=" + std::string(kC1H2) + " user=bob:pw if=eth1 1/30/120"}));
+    EXPECT_EQ(events(), afterStops({"start dyndns host=home.example.org obj=" + std::string(kC1H1) +
+                                        " user=bob:pw if=eth1 1/30/120",
+                                    "start dyndns host=second.example.org obj=" + std::string(kC1H2) +
+                                        " user=bob:pw if=eth1 1/30/120"}));
     EXPECT_EQ(writes(), (Lines{writeBack(std::string(kC1) + " flags=1", "Username", "bob", 12),
                                writeBack(std::string(kC1) + " flags=1", "Status", "Connecting", 7)}));
-    EXPECT_EQ(log->syslogCount("}:Process killed: ez-ipupdate\n"), 1u);
-    EXPECT_EQ(log->syslogCount("}:Process killed: phddns\n"), 1u);
-    EXPECT_EQ(recorder.killCount("noip2"), 0);
 }
 
 TEST_F(RespawnTest, ModifyWithoutClientsStopsAndStartsNothing)
@@ -54,7 +51,7 @@ TEST_F(RespawnTest, ModifyWithoutClientsStopsAndStartsNothing)
     ObjListBuilder change;
     change.object(kS1, 20).param("Enable", 21, "false");
     EXPECT_EQ(run(SL_OP_MODIFY, &change), 0);
-    EXPECT_EQ(events(), (Lines{"stop ez-ipupdate", "stop phddns"}));
+    EXPECT_EQ(events(), stopsOfTheTable());
 }
 
 TEST_F(RespawnTest, FailedValidationStopsNothing)

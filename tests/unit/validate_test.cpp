@@ -1,12 +1,45 @@
 // SPDX-License-Identifier: MIT
 // Validation of a modify request through the daemon double: the value checks, their error records,
 // the end of the walk at the first failure, and the clean-up after a deleted server.
+#include <dlfcn.h>
+#include <string.h>
+
 #include <string>
 
 #include "support/write_backs.h"
 #include "validate_fixture.h"
 
 using namespace testsupport;
+
+namespace {
+
+bool gInPathOrder = false;
+
+} // namespace
+
+// The framework may put a new object anywhere in a list. While gInPathOrder is set, it goes right
+// behind the last object whose path is smaller, as in a framework that keeps its lists in path order.
+extern "C" ObjList *help_addObjList(ObjList *list, const char *path, uint16_t sid, uint16_t oid, uint32_t flags,
+                                    uint32_t reserved)
+{
+    using Add = ObjList *(*)(ObjList *, const char *, uint16_t, uint16_t, uint32_t, uint32_t);
+    static const Add real = reinterpret_cast<Add>(dlsym(RTLD_NEXT, "help_addObjList"));
+    ObjList *obj = real(list, path, sid, oid, flags, reserved);
+    if (!obj || !gInPathOrder)
+        return obj;
+    ListLink *node = &obj->link;
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    ListLink *after = &list->link;
+    for (ObjList &other : framework::objects(list))
+        if (strncmp(other.objName, obj->objName, OBJ_NAME_LEN) < 0)
+            after = &other.link;
+    node->prev = after;
+    node->next = after->next;
+    after->next->prev = node;
+    after->next = node;
+    return obj;
+}
 
 TEST_F(ValidateTest, AbsentInputs)
 {
@@ -301,6 +334,52 @@ TEST_F(ValidateTest, ObjectsTheCleanUpAppendsAreNotWalked)
     EXPECT_EQ(objectNames(requestList()), (std::vector<std::string>{kS1, kC1, kC2}));
     EXPECT_EQ(log.syslogCount("}:ObjName is "), 1u);
     EXPECT_EQ(log.syslogCount("}:ObjName is Device.DynamicDNS.Server.1.\n"), 1u);
+}
+
+TEST_F(ValidateTest, EveryObjectOfTheRequestIsWalkedWhereverTheCleanUpPutsItsClients)
+{
+    // Client.10. sorts between Client.1.Hostname.1. and its own hostname.
+    const std::string c10 = "Device.DynamicDNS.Client.10.";
+    daemon.model().set(c10, "Server", kS1);
+    for (bool inPathOrder : {false, true}) {
+        SCOPED_TRACE(inPathOrder ? "inserted in path order" : "appended");
+        RequestScope local(SL_OP_MODIFY, 9);
+        LogCapture log;
+        ObjListBuilder request;
+        request.object(kS1, 20, OBJ_FLAG_DELETE)
+            .object(kC1H1, 15)
+            .param("Enable", 16, "true")
+            .object(c10 + "Hostname.1.", 15)
+            .param("Enable", 16, "maybe");
+        local.request.objList = request.release();
+        gInPathOrder = inPathOrder;
+        const int rc = utils_validateRequest(&local.request, stored());
+        gInPathOrder = false;
+        EXPECT_EQ(rc, -217); // the last object the user sent was checked
+        EXPECT_EQ(log.syslogCount("}:ObjName is "), 3u);
+        EXPECT_EQ(valueOf(local.request.objList, c10, "Status"), "Error_Misconfigured");
+    }
+}
+
+TEST_F(ValidateTest, LongRequestsAreWalkedWholeInTheirOrder)
+{
+    // More objects than one block of taken pointers holds; the first refused one ends the walk.
+    for (size_t bad : {size_t(255), size_t(256), size_t(599)}) {
+        SCOPED_TRACE(bad);
+        RequestScope local(SL_OP_MODIFY, 9);
+        LogCapture log;
+        ObjListBuilder request;
+        for (size_t i = 0; i < 600; ++i)
+            request.object("Device.DynamicDNS.Client.1.Hostname." + std::to_string(i + 1) + ".", 15)
+                .param("Enable", 16, i == bad || i == 599 ? "maybe" : "true");
+        local.request.objList = request.release();
+        EXPECT_EQ(utils_validateRequest(&local.request, stored()), -217);
+        EXPECT_EQ(log.syslogCount("}:ObjName is "), bad + 1);
+        EXPECT_EQ(
+            writeBacks(gpxErrObj),
+            (std::vector<std::string>{writeBack("Device.DynamicDNS.Client.1.Hostname." + std::to_string(bad + 1) + ".",
+                                                "Enable", "Invalid Parameter value", -217)}));
+    }
 }
 
 TEST_F(ValidateTest, TheDaemonsQueryMarkerIsNoName)
