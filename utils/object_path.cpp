@@ -15,9 +15,12 @@ int complete(const char *pcLogAs, char *pcPath, const char *pcNot)
 {
     // A path without its final "." and no room for it is refused with the lines of the exported
     // helpers, whatever its length; one that does not fit the framework's field even with its "."
-    // is refused, not cut, with a line of its own.
-    const bool fits = strnlen(pcPath, OBJ_NAME_LEN) < OBJ_NAME_LEN;
-    if (utils_getLastChar(pcPath, '.') == 0 && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
+    // is refused, not cut, with a line of its own. Only the field is read: a name that fills it
+    // ends in no "." inside it.
+    const size_t len = strnlen(pcPath, OBJ_NAME_LEN);
+    const bool fits = len < OBJ_NAME_LEN;
+    const bool dotted = fits && len > 0 && pcPath[len - 1] == '.';
+    if (!dotted && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
         SL_LOG_ERROR_AS(pcLogAs, "String Concatanation :[%.256s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
         if (fits)
             return codes::kFailed;

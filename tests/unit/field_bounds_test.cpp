@@ -121,41 +121,52 @@ TEST(FieldBounds, PathsLongerThanTheirFieldAreRefusedWithNothingWritten)
 {
     const std::string undotted = "Device.DynamicDNS.Client." + repeat('c', 300);
     const std::string dotted = undotted + ".";
+    // A path buffer of the notification's width, or an object name full to its last byte, which
+    // the address sanitizer guards: only the field is read, so its final "." is never seen.
+    enum Buffer {
+        Wide,
+        FullField
+    };
     struct Case {
         const char *what;
         const std::string &path;
+        Buffer buffer;
         bool errorRecord;
     } cases[] = {
-        {"write-back, with its dot", dotted, false},
-        {"write-back, without its dot", undotted, false},
-        {"error record, with its dot", dotted, true},
-        {"error record, without its dot", undotted, true},
+        {"write-back, wide buffer, with its dot", dotted, Wide, false},
+        {"write-back, wide buffer, without its dot", undotted, Wide, false},
+        {"write-back, full field", dotted, FullField, false},
+        {"error record, wide buffer, with its dot", dotted, Wide, true},
+        {"error record, wide buffer, without its dot", undotted, Wide, true},
+        {"error record, full field", dotted, FullField, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        // A path buffer of the notification's width.
         char wide[PARAM_VALUE_LEN] = {};
-        memcpy(wide, c.path.data(), c.path.size());
+        std::unique_ptr<char[]> full(new char[OBJ_NAME_LEN]);
+        char *path = c.buffer == Wide ? wide : full.get();
+        memcpy(path, c.path.data(), c.buffer == Wide ? c.path.size() : size_t{OBJ_NAME_LEN});
         RequestScope scope(SL_OP_MODIFY);
         LogCapture log(7, 1);
         kivhelper_reset();
-        int rc = c.errorRecord ? utils_updateErrForParam(wide, "Status", "Invalid Parameter value", -217)
-                               : utils_updateParamValueinDB(wide, "Status", 7, "Error", 4);
+        int rc = c.errorRecord ? utils_updateErrForParam(path, "Status", "Invalid Parameter value", -217)
+                               : utils_updateParamValueinDB(path, "Status", 7, "Error", 4);
         EXPECT_EQ(rc, -1);
-        EXPECT_EQ(std::string(wide), c.path);
+        EXPECT_EQ(std::string(path, c.buffer == Wide ? strlen(wide) : size_t{OBJ_NAME_LEN}),
+                  c.buffer == Wide ? c.path : c.path.substr(0, OBJ_NAME_LEN));
         EXPECT_EQ(kivhelper_calls(KIV_CALL_ADD_OBJ), 0);
         EXPECT_EQ(objectCount(c.errorRecord ? gpxErrObj : scope.request.objList), 0u);
-        // Without its dot, the lines of a path with no room for it come first, as for 255 characters.
+        // The field holds no final "." and no room for one: the lines of a path of 255 characters
+        // come first, then the line of a path that does not fit.
         std::vector<std::string> lines;
         for (const SyslogEntry &entry : log.syslog())
             if (entry.priority <= 3)
                 lines.push_back(entry.text.substr(entry.text.find("}:") + 2));
-        std::vector<std::string> want;
-        if (&c.path == &undotted)
-            want = {"Not Enough memory to concat string dest[256] src [1] BufSize [256]\n",
-                    "String Concatanation :[" + undotted.substr(0, 256) + "][.][256] failed\n"};
-        want.push_back("Path [" + dotted.substr(0, 40) + "...] does not fit in 256 bytes, " +
-                       (c.errorRecord ? "not recorded\n" : "not written\n"));
+        const std::vector<std::string> want = {"Not Enough memory to concat string dest[256] src [1] BufSize [256]\n",
+                                               "String Concatanation :[" + undotted.substr(0, 256) +
+                                                   "][.][256] failed\n",
+                                               "Path [" + dotted.substr(0, 40) + "...] does not fit in 256 bytes, " +
+                                                   (c.errorRecord ? "not recorded\n" : "not written\n")};
         EXPECT_EQ(lines, want);
     }
 
