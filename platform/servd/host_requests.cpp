@@ -137,7 +137,9 @@ int Host::save(int rc, Reply &reply)
     std::string error;
     if (file_.save(store_, error))
         return rc;
-    complain(reply, error + "; the daemon goes on from memory and saves again after the next commit");
+    // A daemon on its way out has no next commit to save after.
+    complain(reply, error + (stopping_ ? "; the last changes are not saved: the daemon ends without them"
+                                       : "; the daemon goes on from memory and saves again after the next commit"));
     return kExitFailed;
 }
 
@@ -146,7 +148,8 @@ int Host::commitOutcome(CallOutcome &outcome, const char *op, const std::set<std
     std::vector<std::string> refused = store_.commit(outcome.list, mayCreate);
     outcome.release();
     for (const std::string &path : refused)
-        complain(reply, std::string(op) + ": write-back to " + path + " not stored: the model does not hold it");
+        complain(reply,
+                 std::string(op) + ": write-back to " + shownBytes(path) + " not stored: the model does not hold it");
     return refused.empty() ? kExitOk : kExitFailed;
 }
 
