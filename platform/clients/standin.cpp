@@ -53,7 +53,8 @@ const char *const kProgram = STANDIN_PROGRAM;
 
 bool writeFile(const std::string &path, const std::string &content)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The records hold passwords: the owner's only, as the model is.
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     size_t done = 0;
@@ -92,7 +93,7 @@ bool exists(const std::string &path)
 // records does not try every one of them at each start.
 std::string claimRecord(const std::string &log)
 {
-    mkdir(log.c_str(), 0755);
+    mkdir(log.c_str(), 0700);
     auto taken = [&](unsigned n) { return exists(log + "/" + std::to_string(n)); };
     unsigned high = 1;
     while (high < (1u << 30) && taken(high))
@@ -104,7 +105,7 @@ std::string claimRecord(const std::string &log)
     }
     for (unsigned n = high; n < high + 1000000; ++n) {
         std::string dir = log + "/" + std::to_string(n);
-        if (mkdir(dir.c_str(), 0755) == 0)
+        if (mkdir(dir.c_str(), 0700) == 0)
             return dir;
         if (errno != EEXIST)
             return "";
@@ -175,7 +176,7 @@ void goBackground(const std::string &record)
         _exit(0);
     setsid();
     int null = open("/dev/null", O_RDWR);
-    int err = open((record + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((record + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (null >= 0) {
         dup2(null, 0);
         dup2(null, 1);

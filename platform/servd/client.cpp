@@ -47,28 +47,40 @@ std::string noDaemon(const HostOptions &options)
     if (stat(options.model.c_str(), &st) != 0 && errno == ENOENT)
         serve.push_back("--create");
     serve.push_back("serve");
-    return "no daemon serves " + options.model + "; start one with: " + joinWords(serve) + " &";
+    return "no daemon serves " + shownBytes(options.model) + "; start one with: " + shownBytes(joinWords(serve)) + " &";
+}
+
+// The user a daemon of this model runs as, besides root: the model's owner (this process's user
+// while there is no file).
+uid_t modelOwner(const HostOptions &options)
+{
+    struct stat st;
+    return stat(options.model.c_str(), &st) == 0 ? st.st_uid : geteuid();
 }
 
 // A connection to the daemon: through its socket file, or inside its sandbox (where that may be
-// hidden) through the abstract socket. The address it took, or -1 when nothing answers.
-int connectDaemon(const HostOptions &options, std::string &address)
+// hidden) through the abstract socket. The address it took, or -1: nothing answers (error empty), or
+// what answers is not the model's daemon (error says who, and nothing was sent to it).
+int connectDaemon(const HostOptions &options, std::string &address, std::string &error)
 {
     for (const std::string &candidate : {socketPathOf(options.model), abstractAddressOf(options.model)}) {
-        std::string error;
-        int fd = connectTo(candidate, error);
+        int fd = connectToDaemon(candidate, modelOwner(options), error);
         if (fd >= 0) {
             address = candidate;
             return fd;
         }
+        if (errno == EPERM)
+            return -1;
     }
+    error.clear();
     return -1;
 }
 
+// The protocol's messages quote addresses and the model's path as they are.
 void print(const Reply &reply, bool answered, const std::string &error)
 {
     if (!answered) {
-        fail(error, kExitFailed);
+        fail(shownBytes(error), kExitFailed);
         return;
     }
     fputs(reply.out.c_str(), stdout);
@@ -77,11 +89,11 @@ void print(const Reply &reply, bool answered, const std::string &error)
     fflush(stderr);
 }
 
-int send(const std::string &address, const std::vector<std::string> &words)
+int send(const HostOptions &options, const std::string &address, const std::vector<std::string> &words)
 {
     Reply reply;
     std::string error;
-    bool answered = exchange(address, words, reply, error);
+    bool answered = exchange(address, words, reply, error, modelOwner(options));
     print(reply, answered, error);
     return answered ? reply.code : kExitFailed;
 }
@@ -95,7 +107,7 @@ void awaitEnd(const HostOptions &options)
         return;
     for (int waited = 0; waited < 10000; waited += 10) {
         ModelLock lock;
-        if (lock.take(folder, error))
+        if (lock.take(folder, error) || !lock.busy())
             return;
         sleepMs(10);
     }
@@ -116,7 +128,7 @@ int playLine(const HostOptions &options, const std::string &address, const std::
         return showCommand(options, Args(words.begin() + 1, words.end()));
     if (command && command->here)
         return fail(words[0] + " cannot be used inside a scenario", kExitUsage);
-    return send(address, words);
+    return send(options, address, words);
 }
 
 // Starts "servd-host --model M <daemon options> serve" and waits until it listens. The pid, or -1
@@ -166,12 +178,11 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
 {
     if (!options.daemonOptions.empty())
         return refuseDaemonOptions(options, words[0]);
-    std::string address;
-    int fd = connectDaemon(options, address);
+    std::string address, error;
+    int fd = connectDaemon(options, address, error);
     if (fd < 0)
-        return fail(noDaemon(options), kExitFailed);
+        return fail(error.empty() ? noDaemon(options) : shownBytes(error), kExitFailed);
     Reply reply;
-    std::string error;
     bool answered = exchangeOn(fd, words, reply, error);
     print(reply, answered, error);
     // Whatever uninit gave, a daemon that took the command goes.
@@ -187,8 +198,10 @@ int runCommand(const HostOptions &options, const Args &args)
     std::string text;
     if (!readScenario(args[0], text))
         return kExitFailed;
-    std::string address;
-    int probe = connectDaemon(options, address);
+    std::string address, error;
+    int probe = connectDaemon(options, address, error);
+    if (probe < 0 && !error.empty())
+        return fail(shownBytes(error), kExitFailed);
     if (probe >= 0) {
         close(probe);
         if (!options.daemonOptions.empty())
@@ -204,7 +217,7 @@ int runCommand(const HostOptions &options, const Args &args)
     address = socketPathOf(options.model);
     int rc = playScenario(args[0], text,
                           [&](const std::vector<std::string> &words) { return playLine(options, address, words); });
-    int down = send(address, {"shutdown"});
+    int down = send(options, address, {"shutdown"});
     int wstatus = 0;
     while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {
     }

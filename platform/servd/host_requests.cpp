@@ -149,7 +149,9 @@ int Host::save(int rc, Reply &reply)
     std::string error;
     if (file_.save(store_, error))
         return rc;
-    complain(reply, error + "; the daemon goes on from memory and saves again after the next commit");
+    // A daemon on its way out has no next commit to save after.
+    complain(reply, error + (stopping_ ? "; the last changes are not saved: the daemon ends without them"
+                                       : "; the daemon goes on from memory and saves again after the next commit"));
     return kExitFailed;
 }
 

@@ -87,7 +87,7 @@ int showCommand(const HostOptions &options, const Args &args)
         return kExitFailed;
     }
     if (!renderTree(store, args.empty() ? "" : args[0], text)) {
-        fprintf(stderr, "servd-host: show: the model holds no %s\n", args[0].c_str());
+        fprintf(stderr, "servd-host: show: the model holds no %s\n", shownBytes(args[0]).c_str());
         return kExitFailed;
     }
     fputs(text.c_str(), stdout);

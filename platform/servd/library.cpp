@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <string.h>
 
+#include "model_store.h"
 #include "paths.h"
 
 namespace servd {
@@ -18,7 +19,7 @@ const uint32_t kNotify[] = {NOTIFY_WAN_UP, NOTIFY_WAN_DOWN, NOTIFY_WAN_DEL, NOTI
 
 std::string quoted(const char *text)
 {
-    return text ? "\"" + std::string(text, strnlen(text, 256)) + "\"" : "null";
+    return text ? servd::quoted(std::string(text, strnlen(text, 256))) : "null";
 }
 
 // "" when the descriptor matches, else what differs.
@@ -67,7 +68,7 @@ bool Library::load(const std::string &path, std::string &error)
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
-        error = "cannot load " + path + ": " + (why ? why : "unknown error");
+        error = "cannot load " + shownBytes(path) + ": " + shownBytes(why ? why : "unknown error");
         return false;
     }
     const SlId *id = static_cast<const SlId *>(dlsym(handle, "_sl_id"));
@@ -77,7 +78,7 @@ bool Library::load(const std::string &path, std::string &error)
                                    : checkDescriptor(*id);
     if (!problem.empty()) {
         dlclose(handle);
-        error = path + " is not the Dynamic DNS service library: " + problem;
+        error = shownBytes(path) + " is not the Dynamic DNS service library: " + problem;
         return false;
     }
     handle_ = handle;

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <syslog.h>
 
+#include "model_store.h"
+
 namespace servd {
 namespace {
 
@@ -57,7 +59,7 @@ void intercept(int priority, const char *format, va_list args)
     // Below its error level the library writes no console line of its own: the wanted ones are
     // written here.
     if ((wanted.type & kToConsole) && !libraryWritesConsole(wanted)) {
-        printf("[%s] %s\n", level <= LOG_CRIT ? "CRITICAL" : "ERROR", line.c_str());
+        printf("[%s] %s\n", level <= LOG_CRIT ? "CRITICAL" : "ERROR", shownBytes(line).c_str());
         fflush(stdout);
     }
 }

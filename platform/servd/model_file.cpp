@@ -88,7 +88,7 @@ ModelFile::ModelFile(const ModelFolder &folder) : folder_(folder)
 
 bool ModelFile::load(ModelStore &store, std::string &error, bool checkTypes)
 {
-    const std::string path = folder_.modelPath();
+    const std::string path = folder_.path();
     struct stat st;
     if (fstatat(folder_.fd(), folder_.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
@@ -143,14 +143,14 @@ bool ModelFile::create(std::string &error)
     const int dir = folder_.fd();
     int fd = openat(dir, folder_.name().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = systemError("cannot make the model file " + folder_.modelPath());
+        error = systemError("cannot make the model file " + folder_.path());
         return false;
     }
     bool ok = fchmod(fd, 0600) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && fsync(dir) == 0;
     if (!ok) {
-        error = systemError("cannot make the model file " + folder_.modelPath());
+        error = systemError("cannot make the model file " + folder_.path());
         return false;
     }
     existed_ = true;
@@ -161,11 +161,18 @@ bool ModelFile::create(std::string &error)
 
 bool ModelFile::save(const ModelStore &store, std::string &error)
 {
+    const int dir = folder_.fd();
+    const std::string failed = "cannot save the model file " + folder_.path();
+    // A folder removed under the daemon takes no file; one made anew at its path is not the
+    // model's (its file is someone else's now).
+    struct stat folder;
+    if (fstat(dir, &folder) == 0 && folder.st_nlink == 0) {
+        error = failed + ": its folder was removed while the daemon served it";
+        return false;
+    }
     std::string text = store.serialize();
     if (text == saved_ && (existed_ || text.empty()))
         return true;
-    const int dir = folder_.fd();
-    const std::string failed = "cannot save the model file " + folder_.modelPath();
 
     // What the file is now: its mode and owner go to the new one; a new file is the owner's only.
     struct stat old;
@@ -175,7 +182,7 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
         return false;
     }
     if (replacing && !S_ISREG(old.st_mode)) {
-        error = failed + ": " + notRegular(folder_.modelPath(), old.st_mode);
+        error = failed + ": " + notRegular(folder_.path(), old.st_mode);
         return false;
     }
 
@@ -188,7 +195,7 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
             break;
     }
     if (fd < 0) {
-        error = errno == EEXIST ? failed + ": every temporary name tried is taken (the last, " + temp + ")"
+        error = errno == EEXIST ? failed + ": every temporary name tried is taken (the last, " + shownBytes(temp) + ")"
                                 : systemError(failed + ": cannot make a temporary file in its folder");
         return false;
     }
@@ -202,7 +209,7 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
     };
     // Written while it is the owner's only; the model's mode and owner come just before the rename.
     if (!writeAll(fd, text) || fsync(fd) != 0)
-        return give("cannot write " + temp);
+        return give("cannot write " + shownBytes(temp));
     struct stat made;
     if (fchmod(fd, replacing ? old.st_mode & 0777 : 0600) != 0)
         return give("cannot give the new file the model's mode");
@@ -212,7 +219,7 @@ bool ModelFile::save(const ModelStore &store, std::string &error)
         return give("cannot give the new file the model's owner " + std::to_string(old.st_uid) + ":" +
                     std::to_string(old.st_gid));
     if (close(fd) != 0) {
-        error = systemError(failed + ": cannot write " + temp);
+        error = systemError(failed + ": cannot write " + shownBytes(temp));
         unlinkat(dir, temp.c_str(), 0);
         return false;
     }
@@ -265,14 +272,14 @@ bool readModel(const std::string &modelPath, ModelStore &store, std::string &err
     ModelFolder folder;
     if (!folder.open(modelPath, error)) {
         if (errno == ENOENT)
-            error = "there is no model file " + modelPath + " (nor its folder)";
+            error = "there is no model file " + folder.path() + " (nor its folder)";
         return false;
     }
     ModelFile file(folder);
     if (!file.load(store, error, checkTypes))
         return false;
     if (!file.exists()) {
-        error = "there is no model file " + modelPath;
+        error = "there is no model file " + folder.path();
         return false;
     }
     return true;

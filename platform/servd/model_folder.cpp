@@ -5,11 +5,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "model_store.h"
 
 namespace servd {
 namespace {
@@ -44,7 +47,7 @@ bool resolveModelPath(const std::string &given, std::string &resolved, std::stri
     ssize_t n = readlink(given.c_str(), target, sizeof target - 1);
     std::string to = n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
     errno = saved;
-    error = systemError(given + " is a symbolic link to " + to + ", which cannot be followed");
+    error = systemError(shownBytes(given) + " is a symbolic link to " + shownBytes(to) + ", which cannot be followed");
     return false;
 }
 
@@ -70,10 +73,56 @@ std::string fileKind(unsigned mode)
     }
 }
 
+bool openOwnFolder(int parent, const std::string &name, const std::string &shown, mode_t mode, int &fd,
+                   std::string &error)
+{
+    fd = -1;
+    if (mkdirat(parent, name.c_str(), mode) != 0 && errno != EEXIST) {
+        error = systemError("cannot make " + shown);
+        return false;
+    }
+    int dir = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (dir < 0) {
+        int saved = errno;
+        bool known =
+            (saved == ELOOP || saved == ENOTDIR) && fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        errno = saved;
+        error = known ? shown + " is " + fileKind(st.st_mode) + ", not a folder: refused and left as it is"
+                      : systemError("cannot open " + shown);
+        return false;
+    }
+    std::string wrong;
+    if (fstat(dir, &st) != 0)
+        wrong = systemError("cannot look at " + shown);
+    else if (st.st_uid != geteuid())
+        wrong = shown + " belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(geteuid()) +
+                " who serves: refused and left as it is";
+    else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        char octal[8];
+        snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        wrong = shown + " may be written by " + (st.st_mode & S_IWOTH ? "every user" : "its group") + " (mode " +
+                octal + "): refused and left as it is";
+    } else if ((st.st_mode & 07777 & ~mode) && fchmod(dir, st.st_mode & mode & 07777) != 0)
+        wrong = systemError("cannot make " + shown + " its owner's only");
+    if (!wrong.empty()) {
+        close(dir);
+        error = wrong;
+        return false;
+    }
+    fd = dir;
+    return true;
+}
+
 ModelFolder::~ModelFolder()
 {
     if (fd_ >= 0)
         close(fd_);
+}
+
+std::string ModelFolder::path(const char *suffix) const
+{
+    return shownBytes(model_ + suffix);
 }
 
 void ModelFolder::removeDaemonFiles() const
@@ -90,7 +139,7 @@ bool ModelFolder::open(const std::string &modelPath, std::string &error)
     fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         int saved = errno;
-        error = systemError("cannot open the model's folder " + folder);
+        error = systemError("cannot open the model's folder " + shownBytes(folder));
         errno = saved; // for a caller that tells a missing folder apart
         return false;
     }
@@ -104,18 +153,35 @@ ModelLock::~ModelLock()
 
 bool ModelLock::take(const ModelFolder &folder, std::string &error)
 {
-    std::string name = folder.name(".lock");
-    fd_ = openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    busy_ = false;
+    const std::string name = folder.name(".lock"), shown = folder.path(".lock");
+    fd_ = openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
     if (fd_ < 0) {
-        error = systemError("cannot open the lock file " + folder.path(".lock"));
+        error = systemError("cannot open the lock file " + shown);
+        return false;
+    }
+    struct stat st;
+    std::string wrong;
+    if (fstat(fd_, &st) != 0)
+        wrong = systemError("cannot look at the lock file " + shown);
+    else if (!S_ISREG(st.st_mode))
+        wrong = "the lock file " + shown + " is " + fileKind(st.st_mode) + ", not a regular file";
+    else if (st.st_uid != geteuid())
+        wrong = "the lock file " + shown + " belongs to user " + std::to_string(st.st_uid) +
+                ", who could hold it: it is not taken (remove it once no daemon serves " + folder.path() + ")";
+    else if ((st.st_mode & 07777) != 0600 && fchmod(fd_, 0600) != 0)
+        wrong = systemError("cannot make the lock file " + shown + " its owner's only");
+    if (!wrong.empty()) {
+        error = wrong;
+        drop();
         return false;
     }
     while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
-        error = errno == EWOULDBLOCK ? "another process holds " + folder.path(".lock") + ": a daemon already serves " +
-                                           folder.modelPath()
-                                     : systemError("cannot lock " + folder.path(".lock"));
+        busy_ = errno == EWOULDBLOCK;
+        error = busy_ ? "another process holds " + shown + ": a daemon already serves " + folder.path()
+                      : systemError("cannot lock " + shown);
         drop();
         return false;
     }

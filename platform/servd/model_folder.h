@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The model's folder and what the daemon keeps beside the model (lock, socket, pid file, temporary
-// files), all reached through a descriptor of the folder opened before the sandbox changes what
-// paths show: they stay the caller's real files.
+// files, its folders), all reached through a descriptor of the folder opened before the sandbox
+// changes what paths show: they stay the caller's real files. Each is made by the daemon, or taken
+// only when it is the daemon user's own, and never through a link.
 #ifndef VOZIRORUZ_SERVD_MODEL_FOLDER_H
 #define VOZIRORUZ_SERVD_MODEL_FOLDER_H
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -27,8 +30,10 @@ public:
     const std::string &modelPath() const { return model_; }
     // The file name of the model with suffix, in the folder ("model" + ".pid").
     std::string name(const char *suffix = "") const { return base_ + suffix; }
-    // The same as a path, for messages.
-    std::string path(const char *suffix = "") const { return model_ + suffix; }
+    // The same as a path as messages show it (control bytes escaped).
+    std::string path(const char *suffix = "") const;
+    // The same as a path to reach by name, where no descriptor serves.
+    std::string filePath(const char *suffix = "") const { return model_ + suffix; }
     // Removes the socket and the pid file a daemon keeps beside the model (and a pid file it was
     // still writing); for the holder of the lock, to whom any left are stale.
     void removeDaemonFiles() const;
@@ -48,15 +53,27 @@ public:
     ModelLock(const ModelLock &) = delete;
     ModelLock &operator=(const ModelLock &) = delete;
 
-    // Without waiting: false with the reason when another process holds it or it cannot be made.
+    // Without waiting: false with the reason when another process holds it (busy()) or it cannot
+    // be had. The file is made 0600, an existing one of this user set to 0600: a lock file others
+    // may open is one they may hold. Another user's is refused with its owner, and never removed
+    // (whoever holds it would lose the exclusion).
     bool take(const ModelFolder &folder, std::string &error);
     bool held() const { return fd_ >= 0; }
+    bool busy() const { return busy_; }
     // Closes this process's descriptor (the lock stays with the copies a child inherited).
     void drop();
 
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
+
+// A folder the daemon keeps beside the model or below its run folder: made here with mode, or, when
+// it is there, taken only when it is a folder (no link) of this process's user that no one else may
+// write; looser read bits than mode are taken away. One refused is left as it is. The descriptor
+// in fd, or false with the folder (as shown) and what is wrong with it.
+bool openOwnFolder(int parent, const std::string &name, const std::string &shown, mode_t mode, int &fd,
+                   std::string &error);
 
 // What kind of file a mode is, for messages: "a folder", "a FIFO", "a character device"...
 std::string fileKind(unsigned mode);

@@ -13,13 +13,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "peer.h"
 #include "put_all.h"
 
 namespace servd {
 namespace {
-
-// Far above any command line, low enough that a stray peer cannot make the daemon hoard memory.
-constexpr uint32_t kMaxMessage = 4u << 20;
 
 const char kAbstractPrefix[] = "servd-host:";
 
@@ -53,12 +51,11 @@ bool sendAll(int fd, const std::string &bytes)
     return putAll(bytes, [fd](const char *data, size_t size) { return send(fd, data, size, MSG_NOSIGNAL); });
 }
 
-bool sendMessage(int fd, const std::string &payload)
+std::string framed(const std::string &payload)
 {
-    std::string framed;
-    putU32(framed, static_cast<uint32_t>(payload.size()));
-    framed += payload;
-    return sendAll(fd, framed);
+    std::string out;
+    putU32(out, static_cast<uint32_t>(payload.size()));
+    return out + payload;
 }
 
 uint64_t fnv1a(const std::string &text)
@@ -151,25 +148,37 @@ int connectTo(const std::string &address, std::string &error)
     return fd;
 }
 
-int listenAt(const std::string &address, std::string &error)
+int connectToDaemon(const std::string &address, uid_t owner, std::string &error)
+{
+    int fd = connectTo(address, error);
+    if (fd < 0)
+        return -1;
+    Peer peer;
+    if (peerOf(fd, peer) && (peer.uid == owner || peer.uid == 0))
+        return fd;
+    close(fd);
+    error = "refusing to send anything to " + shown(address) + ": it is answered by " + describe(peer) +
+            (owner == 0 ? ", not by root" : ", not by the model's owner (user " + std::to_string(owner) + ") or root");
+    errno = EPERM;
+    return -1;
+}
+
+int bindAt(const std::string &address, std::string &error)
 {
     sockaddr_un addr;
     socklen_t length;
     int folderFd;
     if (address.empty() || !makeAddress(address, addr, length, folderFd)) {
         error = "cannot listen at " + shown(address) + ": the address is too long";
+        errno = ENAMETOOLONG;
         return -1;
     }
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    bool isPath = address[0] != '@';
-    // Only the owner may talk to the daemon: the file is made 0600 and never exists wider.
+    // Only the owner may talk to the daemon: the file is made 0600 and never exists wider (bind
+    // takes the mode from the umask; a chmod by name afterwards could follow a link put there).
     mode_t old = umask(0177);
     int rc = fd < 0 ? -1 : bind(fd, reinterpret_cast<sockaddr *>(&addr), length);
     umask(old);
-    if (rc == 0 && isPath)
-        rc = chmod(addr.sun_path, 0600);
-    if (rc == 0)
-        rc = listen(fd, SOMAXCONN);
     int saved = errno;
     if (folderFd >= 0)
         close(folderFd);
@@ -177,6 +186,27 @@ int listenAt(const std::string &address, std::string &error)
         error = "cannot listen at " + shown(address) + ": " + strerror(saved);
         if (fd >= 0)
             close(fd);
+        errno = saved; // for a caller that tells a name in use apart
+        return -1;
+    }
+    return fd;
+}
+
+bool listenOn(int fd, const std::string &address, std::string &error)
+{
+    if (listen(fd, SOMAXCONN) == 0)
+        return true;
+    error = "cannot listen at " + shown(address) + ": " + strerror(errno);
+    return false;
+}
+
+int listenAt(const std::string &address, std::string &error)
+{
+    int fd = bindAt(address, error);
+    if (fd >= 0 && !listenOn(fd, address, error)) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
         return -1;
     }
     return fd;
@@ -190,10 +220,14 @@ bool sendRequest(int fd, const std::vector<std::string> &words)
         putU32(payload, static_cast<uint32_t>(word.size()));
         payload += word;
     }
-    return payload.size() <= kMaxMessage && sendMessage(fd, payload);
+    if (payload.size() > kMaxRequestBytes) {
+        errno = EMSGSIZE;
+        return false;
+    }
+    return sendAll(fd, framed(payload));
 }
 
-bool sendReply(int fd, const Reply &reply)
+std::string encodeReply(const Reply &reply)
 {
     std::string payload;
     putU32(payload, static_cast<uint32_t>(reply.code));
@@ -201,7 +235,12 @@ bool sendReply(int fd, const Reply &reply)
     payload += reply.out;
     putU32(payload, static_cast<uint32_t>(reply.err.size()));
     payload += reply.err;
-    return sendMessage(fd, payload);
+    return framed(payload);
+}
+
+bool sendReply(int fd, const Reply &reply)
+{
+    return sendAll(fd, encodeReply(reply));
 }
 
 bool readReply(int fd, Reply &reply, std::string &error)
@@ -240,7 +279,7 @@ RequestReader::State RequestReader::add(const char *data, size_t size)
     uint32_t total;
     if (!takeU32(buffer_, at, total))
         return kIncomplete;
-    if (total > kMaxMessage)
+    if (total > maxBytes_)
         return kBroken;
     if (buffer_.size() - at < total)
         return kIncomplete;
@@ -261,16 +300,27 @@ RequestReader::State RequestReader::add(const char *data, size_t size)
 
 bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error)
 {
-    int fd = connectTo(address, error);
+    return exchange(address, words, reply, error, geteuid());
+}
+
+bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error,
+              uid_t owner)
+{
+    int fd = connectToDaemon(address, owner, error);
     return fd >= 0 && exchangeOn(fd, words, reply, error);
 }
 
 bool exchangeOn(int fd, const std::vector<std::string> &words, Reply &reply, std::string &error)
 {
-    bool ok = sendRequest(fd, words);
-    if (!ok)
-        error = std::string("sending the command failed: ") + strerror(errno);
-    ok = ok && readReply(fd, reply, error);
+    bool sent = sendRequest(fd, words);
+    const int why = sent ? 0 : errno;
+    // A daemon that turns the connection away answers why and closes, maybe before the whole
+    // request is sent: its answer is read all the same.
+    bool ok = why != EMSGSIZE && readReply(fd, reply, error);
+    if (!ok && !sent)
+        error = why == EMSGSIZE
+                    ? "the command is longer than the " + std::to_string(kMaxRequestBytes) + " bytes a daemon takes"
+                    : std::string("sending the command failed: ") + strerror(why);
     close(fd);
     return ok;
 }

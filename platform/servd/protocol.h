@@ -6,11 +6,17 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace servd {
+
+// The largest request a daemon takes: far more than any command of the host sends (a set of some
+// 200 parameters with the longest path and a value of the full 1023 bytes each), small enough that
+// the connections a daemon holds at once cannot make it hoard memory.
+constexpr uint32_t kMaxRequestBytes = 256u << 10;
 
 // What a command prints and its exit code, as the daemon answers it.
 struct Reply {
@@ -27,11 +33,23 @@ std::string abstractAddressOf(const std::string &absoluteModelPath);
 
 // Connects to a path or to "@name"; -1 with errno set and the reason in error.
 int connectTo(const std::string &address, std::string &error);
-// A stream socket listening at the address; -1 with the reason. A path socket gets mode 0600.
+// Connects as connectTo does, then looks at who listens there before anything is sent: the daemon
+// of a model runs as the model's owner or as root. Anyone else gets nothing: -1 with errno EPERM
+// and who answered in error.
+int connectToDaemon(const std::string &address, uid_t owner, std::string &error);
+// A stream socket listening at the address; -1 with the reason (errno kept). A path socket gets
+// mode 0600.
 int listenAt(const std::string &address, std::string &error);
+// The same in two steps: the address taken, then listened on. A client learns who answers from the
+// credentials of the process that called listen.
+int bindAt(const std::string &address, std::string &error);
+bool listenOn(int fd, const std::string &address, std::string &error);
 
+// False with errno EMSGSIZE for a request above kMaxRequestBytes, which no daemon takes.
 bool sendRequest(int fd, const std::vector<std::string> &words);
 bool sendReply(int fd, const Reply &reply);
+// The reply as it goes over the wire, for a daemon that sends it piecewise.
+std::string encodeReply(const Reply &reply);
 // Blocks until the whole reply is there; false with the reason when the daemon went away.
 bool readReply(int fd, Reply &reply, std::string &error);
 
@@ -43,17 +61,23 @@ public:
         kComplete,
         kBroken
     };
-    // Appends what was read; kBroken for a request no client sends (too long, counts that lie).
+    explicit RequestReader(uint32_t maxBytes = kMaxRequestBytes) : maxBytes_(maxBytes) {}
+    // Appends what was read; kBroken for a request no client sends (longer than maxBytes, counts
+    // that lie).
     State add(const char *data, size_t size);
     const std::vector<std::string> &words() const { return words_; }
 
 private:
+    uint32_t maxBytes_;
     std::string buffer_;
     std::vector<std::string> words_;
 };
 
-// One request and its reply over a fresh connection, or over fd (closed afterwards).
+// One request and its reply over a fresh connection to a daemon of owner (connectToDaemon), by
+// default of this process's own user, or over fd (closed afterwards).
 bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error);
+bool exchange(const std::string &address, const std::vector<std::string> &words, Reply &reply, std::string &error,
+              uid_t owner);
 bool exchangeOn(int fd, const std::vector<std::string> &words, Reply &reply, std::string &error);
 
 } // namespace servd

@@ -74,10 +74,11 @@ std::vector<std::string> errorLines(ObjList *errors)
         for (ParamList &p : framework::params(&obj)) {
             std::string name(p.paramName, strnlen(p.paramName, sizeof p.paramName));
             std::string message(p.paramValue, strnlen(p.paramValue, sizeof p.paramValue));
-            lines.push_back(path + name + ": " + shownBytes(message) + " (" + std::to_string(p.paramId) + ")");
+            lines.push_back(shownBytes(path + name) + ": " + shownBytes(message) + " (" + std::to_string(p.paramId) +
+                            ")");
         }
         if (framework::params(&obj).empty())
-            lines.push_back(path + ": refused");
+            lines.push_back(shownBytes(path) + ": refused");
     }
     return lines;
 }

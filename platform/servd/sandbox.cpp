@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "model_folder.h"
+#include "model_store.h"
 #include "scenario.h"
 
 namespace servd {
@@ -37,16 +39,18 @@ std::string systemError(const std::string &what)
     return what + ": " + strerror(errno);
 }
 
-// Removes name below fd with everything in it; a missing name is fine.
+// Removes name below fd with everything in it, links as links; a missing name is fine.
 void removeTree(int fd, const char *name)
 {
     if (unlinkat(fd, name, 0) == 0 || errno == ENOENT)
         return;
     if (unlinkat(fd, name, AT_REMOVEDIR) == 0 || errno == ENOENT)
         return;
-    // The overlays leave folders of mode 0 behind.
-    fchmodat(fd, name, 0700, 0);
     int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The overlays leave folders of mode 0 behind; the mode is changed on the folder itself, never
+    // on what a link there would lead to.
+    if (sub < 0 && errno == EACCES && fchmodat(fd, name, 0700, AT_SYMLINK_NOFOLLOW) == 0)
+        sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub < 0)
         return;
     if (DIR *dir = fdopendir(sub)) {
@@ -60,12 +64,15 @@ void removeTree(int fd, const char *name)
     unlinkat(fd, name, AT_REMOVEDIR);
 }
 
-bool makeFolder(int fd, const char *name, std::string &error, const std::string &shown)
+// A layer folder the overlays use: the daemon's own, as the run folder. Its mode stays 0755: an
+// overlay's root takes the mode of its upper layer, and the run folder keeps everyone else out.
+bool ownLayer(int parent, const char *name, const std::string &shown, std::string &error)
 {
-    if (mkdirat(fd, name, 0755) == 0 || errno == EEXIST)
-        return true;
-    error = systemError("cannot make " + shown);
-    return false;
+    int fd;
+    if (!openOwnFolder(parent, name, shown, 0755, fd, error))
+        return false;
+    close(fd);
+    return true;
 }
 
 bool writeText(const char *path, const std::string &text)
@@ -144,20 +151,20 @@ Sandbox::~Sandbox()
 
 bool Sandbox::prepare(std::string &error)
 {
-    const std::string name = folder_.name(".run");
-    if (!makeFolder(folder_.fd(), name.c_str(), error, runFolder()))
+    // The programs the sandbox starts run with its /etc: a run folder anyone else could write into
+    // would let them plant what every program loads.
+    const std::string run = runFolder(), scratch = run + "/" + kScratch;
+    if (!openOwnFolder(folder_.fd(), folder_.name(".run"), run, 0700, runFd_, error))
         return false;
-    runFd_ = openat(folder_.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (runFd_ < 0) {
-        error = systemError("cannot open " + runFolder());
-        return false;
-    }
     removeTree(runFd_, kScratch);
-    const std::string scratch = runFolder() + "/" + kScratch;
-    return makeFolder(runFd_, "etc", error, runFolder() + "/etc") &&
-           makeFolder(runFd_, "tmp", error, runFolder() + "/tmp") && makeFolder(runFd_, kScratch, error, scratch) &&
-           makeFolder(runFd_, ".work/etc", error, scratch + "/etc") &&
-           makeFolder(runFd_, ".work/tmp", error, scratch + "/tmp");
+    int scratchFd = -1;
+    bool ok = ownLayer(runFd_, "etc", run + "/etc", error) && ownLayer(runFd_, "tmp", run + "/tmp", error) &&
+              openOwnFolder(runFd_, kScratch, scratch, 0755, scratchFd, error) &&
+              ownLayer(scratchFd, "etc", scratch + "/etc", error) &&
+              ownLayer(scratchFd, "tmp", scratch + "/tmp", error);
+    if (scratchFd >= 0)
+        close(scratchFd);
+    return ok;
 }
 
 pid_t Sandbox::enter(const std::vector<std::string> &argv, std::string &error)
@@ -244,12 +251,24 @@ bool Sandbox::mount(std::string &error)
         }
         closedir(dir);
     }
-    // By its path: a descriptor opened before the unshare names the mount outside, which the
-    // overlay cannot take as a layer.
+    // The layers by path: a descriptor opened before the unshare names the mount outside, which the
+    // overlay cannot take as a layer. The run folder reached by its path again must be the one
+    // checked; what lies in it is the daemon's alone.
     int cwd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    bool ok = chdir(runFolder().c_str()) == 0;
+    int run = open(folder_.filePath(".run").c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat checked, reached;
+    bool ok = run >= 0 && fstat(run, &reached) == 0 && fstat(runFd_, &checked) == 0;
     if (!ok)
+        error = systemError("cannot open " + runFolder() + " again");
+    else if (reached.st_dev != checked.st_dev || reached.st_ino != checked.st_ino) {
+        error = runFolder() + " was replaced since it was checked: not entered";
+        ok = false;
+    } else if (fchdir(run) != 0) {
         error = systemError("cannot enter " + runFolder());
+        ok = false;
+    }
+    if (run >= 0)
+        close(run);
     ok = ok && overlay("/etc", "etc", ".work/etc", error) && overlay("/tmp", "tmp", ".work/tmp", error);
     if (cwd >= 0) {
         if (fchdir(cwd) != 0 && ok) {
@@ -263,7 +282,7 @@ bool Sandbox::mount(std::string &error)
         std::string target = "/tmp/" + folders[i];
         // A folder that went meanwhile (other programs clear theirs) has nothing to keep.
         if (::mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0 && errno != ENOENT) {
-            error = systemError("cannot keep the machine's " + target + " in the sandbox");
+            error = systemError("cannot keep the machine's " + shownBytes(target) + " in the sandbox");
             ok = false;
         }
     }

@@ -24,15 +24,18 @@ public:
     Sandbox(const Sandbox &) = delete;
     Sandbox &operator=(const Sandbox &) = delete;
 
-    // Makes the run folder with its private folders and a fresh scratch space for the overlays
-    // (".work", which stays after the daemon until the next start clears it).
+    // In the caller, holding the lock: the run folder with its layer folders and a fresh scratch
+    // space for the overlays (".work", which stays after the daemon until the next start clears
+    // it). Each is made by the daemon's user or refused unless it is that user's own and no one
+    // else may write it; the run folder is made the owner's only (0700).
     bool prepare(std::string &error);
     // Starts a child in a new PID namespace (and user namespace when needed); the caller stays in
     // its own. Returns 0 in the child, which is PID 1 of the namespace, the child's pid in the
     // caller, -1 with the reason (and the command that would work, made from argv) when the
     // namespaces cannot be had.
     pid_t enter(const std::vector<std::string> &argv, std::string &error);
-    // In the child: its mount namespace with the private /etc and /tmp and its own /proc.
+    // In the child: its mount namespace with the private /etc and /tmp and its own /proc. The run
+    // folder is reached by its path there, and entered only when it is still the one prepared.
     bool mount(std::string &error);
     // In the caller: waits for the child, passing SIGTERM, SIGINT and SIGHUP on, and removes what a
     // child killed outright left of its files. Returns the exit status for the caller.

@@ -88,7 +88,7 @@ std::string joinWords(const std::vector<std::string> &words)
 
 std::string scenarioName(const std::string &file)
 {
-    return file == "-" ? "(standard input)" : file;
+    return file == "-" ? "(standard input)" : shownBytes(file);
 }
 
 bool readScenario(const std::string &file, std::string &text)
@@ -99,7 +99,7 @@ bool readScenario(const std::string &file, std::string &text)
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in) {
-            complain("cannot read the scenario " + file + ": " + strerror(errno));
+            complain("cannot read the scenario " + shownBytes(file) + ": " + strerror(errno));
             return false;
         }
         all << in.rdbuf();

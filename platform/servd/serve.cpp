@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // servd-host serve: the resident daemon. It loads the library once, holds the model's lock, enters
 // its sandbox, calls init and then serves the commands that arrive on its sockets one at a time, in
-// the order they arrive, until shutdown or a signal; then uninit, save, and its files go.
+// the order they arrive, until shutdown or a signal; then uninit, save, and its files go. No caller
+// can hold it: every connection has a deadline for its request and for its answer, and the
+// connections held at once are capped.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +13,6 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "host_paths.h"
 #include "model_file.h"
 #include "output_block.h"
+#include "peer.h"
 #include "protocol.h"
 #include "sandbox.h"
 #include "sender.h"
@@ -56,26 +58,108 @@ std::string folderOf(const std::string &path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// How much the daemon takes from its callers. The defaults suit every use of the host; the
+// environment may lower them (the tests do, to see each limit reached within seconds).
+struct Limits {
+    double connections = 128; // held at once, parked waits included
+    double requestBytes = kMaxRequestBytes;
+    double requestSeconds = 10; // from the connection to the whole request
+    double answerSeconds = 10;  // from the answer's start to its last byte
+};
+
+bool readLimits(Limits &limits, std::string &error)
+{
+    struct Setting {
+        const char *name;
+        double &value;
+        bool whole;
+    } settings[] = {
+        {"SERVD_HOST_MAX_CONNECTIONS", limits.connections, true},
+        {"SERVD_HOST_MAX_REQUEST_BYTES", limits.requestBytes, true},
+        {"SERVD_HOST_REQUEST_SECONDS", limits.requestSeconds, false},
+        {"SERVD_HOST_ANSWER_SECONDS", limits.answerSeconds, false},
+    };
+    for (Setting &setting : settings) {
+        const char *text = getenv(setting.name);
+        if (!text || !*text)
+            continue;
+        char *end = nullptr;
+        double value = strtod(text, &end);
+        if (*end != '\0' || !(value > 0) || value > setting.value ||
+            (setting.whole && value != static_cast<long>(value))) {
+            char most[32];
+            snprintf(most, sizeof most, "%g", setting.value);
+            error = std::string(setting.name) + " may only lower the daemon's limit: " +
+                    (setting.whole ? "a whole number from 1 to " : "a number of seconds above 0, at most ") + most +
+                    ", not " + quoted(text);
+            return false;
+        }
+        setting.value = value;
+    }
+    return true;
+}
+
 // What the started programs see: where the daemon listens, so that a client can report back, and
 // (only when asked) the stand-ins first on the PATH with a record folder made before the sandbox
-// could hide where it lies.
-void prepareEnvironment(const HostOptions &options)
+// could hide where it lies. The records hold passwords: the folder is the daemon user's own.
+bool prepareEnvironment(const HostOptions &options, std::string &error)
 {
     setenv("SERVD_HOST_SOCKET", abstractAddressOf(options.model).c_str(), 1);
     if (!options.standInClients)
-        return;
+        return true;
     const char *path = getenv("PATH");
     std::string newPath = hostPaths().clientsDir + (path && *path ? std::string(":") + path : "");
     setenv("PATH", newPath.c_str(), 1);
     const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
     if (!log || !*log)
         setenv("VOZIRORUZ_CLIENT_LOG", (folderOf(options.model) + "/client-log").c_str(), 1);
-    mkdir(getenv("VOZIRORUZ_CLIENT_LOG"), 0755);
+    const std::string records = getenv("VOZIRORUZ_CLIENT_LOG");
+    const size_t slash = records.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : records.substr(0, slash);
+    int parentFd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = -1;
+    bool ok = parentFd >= 0 && openOwnFolder(parentFd, records.substr(slash + 1), shownBytes(records), 0700, fd, error);
+    if (parentFd < 0)
+        error = "cannot open " + shownBytes(parent) + " for the stand-ins' records: " + strerror(errno);
+    if (parentFd >= 0)
+        close(parentFd);
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// The abstract name, taken before the sandbox, where the process that holds it can be named; the
+// daemon listens on it, so that its clients see the daemon's credentials. Nothing falls back to
+// the socket file alone, which a client inside the sandbox cannot reach.
+int bindAbstract(const ModelFolder &folder, std::string &error)
+{
+    const std::string address = abstractAddressOf(folder.modelPath());
+    int fd = bindAt(address, error);
+    if (fd >= 0)
+        return fd;
+    const bool inUse = errno == EADDRINUSE;
+    error = shownBytes(error);
+    Peer holder;
+    if (!inUse || !holderOf(address, holder))
+        return -1;
+    if (holder.uid == geteuid())
+        error += ": a daemon serves " + folder.path() +
+                 (holder.pid > 0 ? " (pid " + std::to_string(holder.pid) + ")" : "") +
+                 ": stop it with `servd-host --model " + folder.path() + " shutdown`, then serve again";
+    else
+        error += ": it is held by " + describe(holder) + ", not by user " + std::to_string(geteuid()) +
+                 " who serves: serve does not start while another user holds the name";
+    return -1;
 }
 
 class Daemon {
 public:
-    Daemon(Host &host, const ModelFolder &folder) : host_(host), folder_(folder) {}
+    // abstractName: bound already, listened on by open().
+    Daemon(Host &host, const ModelFolder &folder, const Limits &limits, int abstractName)
+        : host_(host), folder_(folder), limits_(limits)
+    {
+        listeners_[1] = abstractName;
+    }
     ~Daemon();
 
     // Sockets and signals; false with the reason.
@@ -87,24 +171,45 @@ public:
 
 private:
     struct Connection {
+        Connection(int socket, uint32_t maxBytes, double requestDeadline)
+            : fd(socket), reader(maxBytes), deadline(requestDeadline)
+        {
+        }
         int fd;
         RequestReader reader;
-        bool parked = false;
+        // Monotonic: of the whole request while it comes in, of the whole answer while it goes
+        // out; none (0) while the request waits, parked or queued.
+        double deadline;
+        bool parked = false; // the request is whole: nothing more is read
+        bool answering = false;
+        std::string out; // the answer, of which sent bytes are gone
+        size_t sent = 0;
     };
+    // Connections taken from a listener before the requests are served again: a flood of callers
+    // never keeps those already taken waiting.
+    static constexpr int kAcceptBatch = 16;
 
     void serveQueue();
     void answer(uint64_t ticket, const Reply &reply);
+    void writeTo(uint64_t ticket);
     void accept(int listener);
+    void refuse(int fd, const std::string &why);
     void readFrom(uint64_t ticket);
     void drop(uint64_t ticket);
+    void expire();
     void reap();
+    int timeout() const;
     bool awaitEvents();
+    void flush();
     void removeFiles();
 
     Host &host_;
     const ModelFolder &folder_;
+    const Limits limits_;
     int listeners_[2] = {-1, -1};
     int signals_[2] = {-1, -1};
+    // Kept free so that a caller who comes when no descriptor is left can still be told.
+    int reserve_ = -1;
     bool signalled_ = false;
     uint64_t nextTicket_ = 1;
     std::map<uint64_t, Connection> connections_;
@@ -118,7 +223,7 @@ Daemon::~Daemon()
     removeFiles();
     for (auto &c : connections_)
         close(c.second.fd);
-    for (int fd : signals_)
+    for (int fd : {signals_[0], signals_[1], reserve_})
         if (fd >= 0)
             close(fd);
 }
@@ -136,6 +241,7 @@ bool Daemon::open(std::string &error)
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
         sigaction(sig, &action, nullptr);
+    reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
     // Holding the lock, any socket or pid file left is stale: a reader must not take a killed
     // daemon's pid for ours while init runs. The socket is reached through the folder's
@@ -144,11 +250,14 @@ bool Daemon::open(std::string &error)
     std::string viaFolder = "/proc/self/fd/" + std::to_string(folder_.fd()) + "/" + folder_.name(".sock");
     listeners_[0] = listenAt(viaFolder, error);
     if (listeners_[0] < 0) {
-        error = "cannot listen at " + folder_.path(".sock") + error.substr(error.find(':'));
+        error = "cannot listen at " + folder_.path(".sock") + error.substr(error.rfind(": "));
         return false;
     }
-    listeners_[1] = listenAt(abstractAddressOf(folder_.modelPath()), error);
-    return listeners_[1] >= 0;
+    if (!listenOn(listeners_[1], abstractAddressOf(folder_.modelPath()), error)) {
+        error = shownBytes(error);
+        return false;
+    }
+    return true;
 }
 
 bool Daemon::announce(pid_t outerPid, std::string &error)
@@ -183,16 +292,32 @@ void Daemon::removeFiles()
 void Daemon::answer(uint64_t ticket, const Reply &reply)
 {
     auto at = connections_.find(ticket);
-    if (at == connections_.end())
+    if (at == connections_.end() || at->second.answering)
         return;
-    int fd = at->second.fd;
-    // A caller that stops reading is given up on rather than holding the daemon.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    struct timeval limit = {5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    sendReply(fd, reply);
-    close(fd);
-    connections_.erase(at);
+    Connection &c = at->second;
+    c.answering = true;
+    c.out = encodeReply(reply);
+    // A caller that stops reading is given up on rather than holding the daemon: the answer goes
+    // out as the caller takes it, within its deadline.
+    c.deadline = monotonicNow() + limits_.answerSeconds;
+    writeTo(ticket);
+}
+
+void Daemon::writeTo(uint64_t ticket)
+{
+    Connection &c = connections_.at(ticket);
+    while (c.sent < c.out.size()) {
+        ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // the rest once the caller has read some
+        if (n <= 0)
+            break; // gone
+        c.sent += static_cast<size_t>(n);
+    }
+    close(c.fd);
+    connections_.erase(ticket);
 }
 
 void Daemon::drop(uint64_t ticket)
@@ -205,23 +330,54 @@ void Daemon::drop(uint64_t ticket)
     host_.forget(ticket);
 }
 
+void Daemon::refuse(int fd, const std::string &why)
+{
+    Reply reply;
+    complain(reply, why);
+    reply.code = kExitFailed;
+    // A fresh connection takes a short answer at once; one that does not is not waited for.
+    const std::string bytes = encodeReply(reply);
+    ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)n;
+    close(fd);
+}
+
 void Daemon::accept(int listener)
 {
-    for (;;) {
+    for (int taken = 0; taken < kAcceptBatch; ++taken) {
         int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        bool spare = false;
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && reserve_ >= 0) {
+            // No descriptor left: the one kept free takes the caller, who is told, and is kept
+            // free again. Waiting would leave the listener ready and the loop spinning on it.
+            close(reserve_);
+            fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            spare = true;
+        }
         if (fd < 0) {
+            if (spare)
+                reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
             if (errno == EINTR)
                 continue;
             return;
         }
-        // The abstract socket has no file mode: only the daemon's own user is served.
-        struct ucred peer = {};
-        socklen_t size = sizeof peer;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+        // The abstract socket has no file mode: only the daemon's own user is served, anyone
+        // else closed at once, before any work.
+        Peer peer;
+        if (!peerOf(fd, peer) || peer.uid != geteuid())
             close(fd);
-            continue;
+        else if (spare)
+            refuse(fd, "the daemon of " + folder_.path() + " has no descriptor left for another connection; try again");
+        else if (connections_.size() >= limits_.connections)
+            refuse(fd, "the daemon of " + folder_.path() + " holds as many connections as it takes at once (" +
+                           std::to_string(connections_.size()) + "); try again");
+        else
+            connections_.emplace(nextTicket_++, Connection(fd, static_cast<uint32_t>(limits_.requestBytes),
+                                                           monotonicNow() + limits_.requestSeconds));
+        if (spare) {
+            reserve_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            return;
         }
-        connections_.emplace(nextTicket_++, Connection{fd, RequestReader()});
     }
 }
 
@@ -241,12 +397,24 @@ void Daemon::readFrom(uint64_t ticket)
         break;
     case RequestReader::kComplete:
         c.parked = true; // nothing more is read from it
+        c.deadline = 0;  // what it waits for now is the daemon
         queue_.emplace_back(ticket, c.reader.words());
         break;
     case RequestReader::kBroken:
         drop(ticket);
         break;
     }
+}
+
+void Daemon::expire()
+{
+    const double now = monotonicNow();
+    std::vector<uint64_t> late;
+    for (const auto &c : connections_)
+        if (c.second.deadline > 0 && c.second.deadline <= now)
+            late.push_back(c.first);
+    for (uint64_t ticket : late)
+        drop(ticket);
 }
 
 void Daemon::serveQueue()
@@ -256,7 +424,7 @@ void Daemon::serveQueue()
         queue_.pop_front();
         Reply reply;
         if (host_.stopping()) {
-            complain(reply, "the daemon of " + folder_.modelPath() + " is shutting down");
+            complain(reply, "the daemon of " + folder_.path() + " is shutting down");
             reply.code = kExitFailed;
             answer(request.first, reply);
             continue;
@@ -295,21 +463,27 @@ void Daemon::reap()
     }
 }
 
+int Daemon::timeout() const
+{
+    double next = host_.nextDeadline();
+    for (const auto &c : connections_)
+        if (c.second.deadline > 0 && (next < 0 || c.second.deadline < next))
+            next = c.second.deadline;
+    if (next < 0)
+        return -1;
+    double left = next - monotonicNow();
+    return left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
+}
+
 bool Daemon::awaitEvents()
 {
     std::vector<pollfd> fds = {{signals_[0], POLLIN, 0}, {listeners_[0], POLLIN, 0}, {listeners_[1], POLLIN, 0}};
     std::vector<uint64_t> tickets;
     for (const auto &c : connections_) {
-        fds.push_back({c.second.fd, POLLIN, 0});
+        fds.push_back({c.second.fd, static_cast<short>(c.second.answering ? POLLOUT : POLLIN), 0});
         tickets.push_back(c.first);
     }
-    int timeout = -1;
-    double next = host_.nextDeadline();
-    if (next >= 0) {
-        double left = next - monotonicNow();
-        timeout = left <= 0 ? 0 : static_cast<int>(left * 1000) + 1;
-    }
-    if (poll(fds.data(), fds.size(), timeout) < 0)
+    if (poll(fds.data(), fds.size(), timeout()) < 0)
         return errno == EINTR;
     if (fds[0].revents) {
         char notes[64];
@@ -323,10 +497,39 @@ bool Daemon::awaitEvents()
     for (int i = 1; i <= 2; ++i)
         if (fds[i].revents)
             accept(fds[i].fd);
-    for (size_t i = 0; i < tickets.size(); ++i)
-        if (fds[3 + i].revents && connections_.count(tickets[i]))
+    for (size_t i = 0; i < tickets.size(); ++i) {
+        auto at = connections_.find(tickets[i]);
+        if (!fds[3 + i].revents || at == connections_.end())
+            continue;
+        if (at->second.answering)
+            writeTo(tickets[i]);
+        else
             readFrom(tickets[i]);
+    }
+    // Read first: a request that came whole while the daemon was busy is not late.
+    expire();
     return true;
+}
+
+void Daemon::flush()
+{
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<uint64_t> tickets;
+        for (const auto &c : connections_)
+            if (c.second.answering) {
+                fds.push_back({c.second.fd, POLLOUT, 0});
+                tickets.push_back(c.first);
+            }
+        if (fds.empty())
+            return;
+        if (poll(fds.data(), fds.size(), timeout()) < 0 && errno != EINTR)
+            return;
+        for (size_t i = 0; i < tickets.size(); ++i)
+            if (fds[i].revents && connections_.count(tickets[i]))
+                writeTo(tickets[i]);
+        expire();
+    }
 }
 
 int Daemon::run()
@@ -350,13 +553,14 @@ int Daemon::run()
         if (c.first == shutdownTicket_)
             continue;
         Reply gone;
-        complain(gone, "the daemon of " + folder_.modelPath() + " shut down");
+        complain(gone, "the daemon of " + folder_.path() + " shut down");
         gone.code = kExitFailed;
         answer(c.first, gone);
     }
     int rc = shutdownReply_.code;
     if (shutdownTicket_)
         answer(shutdownTicket_, shutdownReply_);
+    flush();
     return rc == kExitOk ? kExitOk : kExitFailed;
 }
 
@@ -393,6 +597,9 @@ int serveCommand(const HostOptions &options, const Args &args)
     if (!args.empty())
         return fail("serve takes no arguments", kExitUsage);
     std::string error;
+    Limits limits;
+    if (!readLimits(limits, error))
+        return fail(error, kExitUsage);
     ModelFolder folder;
     if (!folder.open(options.model, error))
         return fail(error);
@@ -402,14 +609,14 @@ int serveCommand(const HostOptions &options, const Args &args)
         if (!file.load(store, error, !options.force))
             return false;
         if (!file.exists() && !options.create) {
-            error = "there is no model file " + options.model +
-                    "; give --create to start from an empty one (servd-host --model " + options.model +
+            error = "there is no model file " + folder.path() +
+                    "; give --create to start from an empty one (servd-host --model " + folder.path() +
                     " --create serve)";
             return false;
         }
         // A save gives the new file the old one's owner, which only root can give another user's.
         if (file.exists() && geteuid() != 0 && file.owner() != geteuid()) {
-            error = options.model + " belongs to user " + std::to_string(file.owner()) + ", and a save as user " +
+            error = folder.path() + " belongs to user " + std::to_string(file.owner()) + ", and a save as user " +
                     std::to_string(geteuid()) + " could not keep that owner: serve it as its owner or as root";
             return false;
         }
@@ -423,18 +630,22 @@ int serveCommand(const HostOptions &options, const Args &args)
     // Holding the lock, a temporary file of the model can only be what a save cut short left.
     if (int removed = ModelFile::removeLeftovers(folder))
         fprintf(stderr, "servd-host: removed %d temporary file%s a cut-short save left beside %s\n", removed,
-                removed == 1 ? "" : "s", options.model.c_str());
+                removed == 1 ? "" : "s", folder.path().c_str());
     if (!takeModel())
         return fail(error);
     warnIfOthersRead(folder, store);
     Library library;
-    if (!library.load(options.lib, error))
+    if (!library.load(options.lib, error) || !prepareEnvironment(options, error))
         return fail(error);
-    prepareEnvironment(options);
+    int abstractName = bindAbstract(folder, error);
+    if (abstractName < 0)
+        return fail(error);
     Sandbox sandbox(folder);
     fflush(stdout);
     fflush(stderr);
-    pid_t child = sandbox.enter(options.argv, error);
+    pid_t child = sandbox.prepare(error) ? sandbox.enter(options.argv, error) : -1;
+    if (child != 0)
+        close(abstractName); // the daemon's copy listens
     if (child < 0)
         return fail(error);
     if (child > 0) {
@@ -442,13 +653,13 @@ int serveCommand(const HostOptions &options, const Args &args)
         return sandbox.keep(child);
     }
 
-    if (!sandbox.prepare(error) || !sandbox.mount(error))
+    if (!sandbox.mount(error))
         return fail(error);
     // Made only once the sandbox stands: a serve refused on the way leaves no model behind.
     if (!file.exists() && !file.create(error))
         return fail(error);
     Host host(library, store, file, options.logSetting);
-    Daemon daemon(host, folder);
+    Daemon daemon(host, folder, limits, abstractName);
     // Listening before init: the programs init starts report back at once.
     if (!daemon.open(error))
         return fail(error);
@@ -459,7 +670,7 @@ int serveCommand(const HostOptions &options, const Args &args)
     }
     if (!daemon.announce(sandbox.outerPid(), error))
         return fail(error);
-    printf("servd-host: serving %s (pid %d)\n", options.model.c_str(), static_cast<int>(sandbox.outerPid()));
+    printf("servd-host: serving %s (pid %d)\n", folder.path().c_str(), static_cast<int>(sandbox.outerPid()));
     fflush(stdout);
     return daemon.run();
 }

@@ -1,0 +1,309 @@
+// SPDX-License-Identifier: MIT
+// A daemon of root on a machine another user shares, tried as that user would (uid 54321): what it
+// plants beside a model in a shared folder is refused and left as it is, the daemon's own files are
+// its user's only, a squatter on the daemon's names gets no byte, and a flood of connections does
+// not stall the daemon.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "host_runner.h"
+#include "protocol.h"
+#include "second_user.h"
+
+using namespace e2e;
+
+namespace {
+
+const char kModel[] = "Device.DynamicDNS.Client.1.Alias=first\n"
+                      "Device.DynamicDNS.Client.1.Password=hunter2\n";
+
+// Listens at argv[1] ("@name" for an abstract one, made 0777 when it is a file), marks argv[2] once
+// it does, counts every byte it is sent until argv[3] appears (a minute at most, should the test be
+// gone), and writes the count into argv[4].
+const char kSquatter[] = R"(
+import os, socket, sys, time
+address, ready, stop, count = sys.argv[1:5]
+end = time.time() + 60
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(b"\0" + address[1:].encode() if address[0] == "@" else address)
+if address[0] != "@":
+    os.chmod(address, 0o777)
+s.listen(16)
+s.settimeout(0.05)
+open(ready, "w").close()
+got = 0
+while not os.path.exists(stop) and time.time() < end:
+    try:
+        c, _ = s.accept()
+    except socket.timeout:
+        continue
+    c.settimeout(0.5)
+    try:
+        while True:
+            d = c.recv(65536)
+            if not d:
+                break
+            got += len(d)
+    except OSError:
+        pass
+    c.close()
+open(count, "w").write(str(got))
+)";
+
+// Connects to the abstract argv[1] and hangs up, again and again, until argv[3] appears (a minute at
+// most); marks argv[2] after its first connection and writes how many it made into argv[4].
+const char kFlooder[] = R"(
+import os, socket, sys, time
+address, ready, stop, count = sys.argv[1:5]
+end = time.time() + 60
+made = 0
+while (made % 256 or not os.path.exists(stop)) and time.time() < end:
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        s.connect(b"\0" + address[1:].encode())
+        made += 1
+        if made == 1:
+            open(ready, "w").close()
+    except OSError:
+        pass
+    s.close()
+open(count, "w").write(str(made))
+)";
+
+double now()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+std::string modeOf(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return "absent";
+    char text[32];
+    snprintf(text, sizeof text, "%04o %u", static_cast<unsigned>(st.st_mode & 07777), static_cast<unsigned>(st.st_uid));
+    return text;
+}
+
+#define SKIP_WITHOUT(user)                                                                                             \
+    if (!(user).unavailable().empty())                                                                                 \
+    GTEST_SKIP() << (user).unavailable()
+
+TEST(E2eSharedMachine, WhatAnotherUserPlantsBesideAModelIsRefusedAndLeftAsItIs)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    struct Case {
+        const char *name;
+        // Run as the second user (sh -c, in the model's folder), or as root where the second user
+        // could not have made it this way.
+        const char *asUser;
+        const char *asRoot;
+        const char *reason;  // after the model's folder
+        const char *planted; // what stays as it was, below the model's folder
+        bool standIns;
+    } cases[] = {
+        {"the other user's run folder with /etc/ld.so.preload in its etc layer",
+         "mkdir -p m.run/etc && echo /tmp/evil.so >m.run/etc/ld.so.preload", "",
+         "m.run belongs to user 54321, not to user 0 who serves: refused and left as it is", "m.run/etc/ld.so.preload",
+         false},
+        {"a link in place of the run folder to a folder of the other user's",
+         "mkdir -p evil/etc && echo /tmp/evil.so >evil/etc/ld.so.preload && ln -s evil m.run", "",
+         "m.run is a symbolic link, not a folder: refused and left as it is", "evil/etc/ld.so.preload", false},
+        {"root's run folder that every user may write, with a layer the other user made in it",
+         "mkdir m.run/etc && echo /tmp/evil.so >m.run/etc/ld.so.preload", "mkdir m.run && chmod 0777 m.run",
+         "m.run may be written by every user (mode 0777): refused and left as it is", "m.run/etc/ld.so.preload", false},
+        {"the other user's etc layer in root's run folder", "", "mkdir -p m.run/etc && chown 54321 m.run/etc",
+         "m.run/etc belongs to user 54321, not to user 0 who serves: refused and left as it is", "m.run/etc", false},
+        {"a tmp layer its group may write", "", "mkdir -p m.run/tmp && chmod 0775 m.run/tmp",
+         "m.run/tmp may be written by its group (mode 0775): refused and left as it is", "m.run/tmp", false},
+        {"the other user's lock file, which it could hold", "touch m.lock && chmod 0666 m.lock", "",
+         "m.lock belongs to user 54321, who could hold it: it is not taken", "m.lock", false},
+        {"the other user's folder where the stand-ins would write their records", "mkdir client-log", "",
+         "client-log belongs to user 54321, not to user 0 who serves: refused and left as it is", "client-log", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = user.shared(std::to_string(++n)), model = folder + "/m";
+        ASSERT_EQ(mkdir(folder.c_str(), 01777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+        writeFile(model, kModel);
+        ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+        if (*c.asRoot) {
+            ASSERT_EQ(system(("cd '" + folder + "' && " + c.asRoot).c_str()), 0);
+        }
+        if (*c.asUser) {
+            ASSERT_EQ(user.run({"/bin/sh", "-c", "cd '" + folder + "' && " + c.asUser}).status, 0);
+        }
+        const std::string planted = folder + "/" + c.planted;
+        const std::string before = modeOf(planted) + readFile(planted);
+        std::vector<std::string> args = {"--lib", E2E_PROBE_LIB, "--no-init"};
+        if (c.standIns)
+            args.push_back("--stand-in-clients");
+        args.push_back("serve");
+        RunResult r = host(model, args, {{"VOZIRORUZ_CLIENT_LOG", ""}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(folder + "/" + c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(modeOf(planted) + readFile(planted), before);
+        EXPECT_FALSE(fileExists(model + ".sock"));
+        EXPECT_FALSE(fileExists(model + ".pid"));
+        EXPECT_EQ(readFile(model), kModel);
+    }
+}
+
+TEST(E2eSharedMachine, TheDaemonsOwnFilesAreItsUsersOnly)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    const std::string model = user.file("m");
+    // A phddns client: its record holds the configuration file with the password.
+    writeFile(model, "Device.IP.Interface.1.Name=erouter0\n"
+                     "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
+                     "Device.DynamicDNS.Client.1.Enable=true\n"
+                     "Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.\n"
+                     "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=erouter0\n"
+                     "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.\n"
+                     "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=main\n"
+                     "Device.DynamicDNS.Client.1.Username=carol\n"
+                     "Device.DynamicDNS.Client.1.Password=hunter2\n"
+                     "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
+                     "Device.DynamicDNS.Client.1.Hostname.1.Name=home.example.net\n"
+                     "Device.DynamicDNS.Server.1.Enable=true\n"
+                     "Device.DynamicDNS.Server.1.Name=main\n"
+                     "Device.DynamicDNS.Server.1.ServiceName=phddns\n");
+    ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+    // Left by an older host: a run folder and a lock file others could read.
+    ASSERT_EQ(mkdir((model + ".run").c_str(), 0755), 0);
+    writeFile(model + ".lock", "");
+    ASSERT_EQ(chmod((model + ".lock").c_str(), 0644), 0);
+    Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", ""}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    const std::string log = user.file("client-log");
+    std::vector<ClientRecord> records = waitForRecords(log, 1);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_NE(records[0].conf.find("hunter2"), std::string::npos) << records[0].conf;
+    for (const auto &expected : std::vector<std::pair<std::string, std::string>>{{model + ".run", "0700 0"},
+                                                                                 {model + ".lock", "0600 0"},
+                                                                                 {model + ".sock", "0600 0"},
+                                                                                 {log, "0700 0"},
+                                                                                 {log + "/1", "0700 0"},
+                                                                                 {log + "/1/conf", "0600 0"},
+                                                                                 {log + "/1/args0", "0600 0"}}) {
+        SCOPED_TRACE(expected.first);
+        EXPECT_EQ(modeOf(expected.first), expected.second);
+    }
+    // What the other user gets of them: nothing, and no hold on the lock.
+    pid_t reader = user.python(R"(
+import fcntl, sys
+for path in sys.argv[1:]:
+    try:
+        f = open(path, "rb")
+        fcntl.flock(f, fcntl.LOCK_SH | fcntl.LOCK_NB)
+        print("opened", path)
+    except OSError as e:
+        print("refused", path, e.errno)
+)",
+                               {log + "/1/conf", log + "/1/argv", model + ".lock"}, "reader");
+    RunResult tried = user.finish(reader, "reader");
+    EXPECT_EQ(tried.status, 0) << tried.err;
+    EXPECT_EQ(tried.out.find("opened"), std::string::npos) << tried.out;
+    EXPECT_EQ(daemon.stop().status, 0);
+    EXPECT_EQ(modeOf(model + ".lock"), "0600 0"); // kept, never removed: removing it would break the exclusion
+}
+
+TEST(E2eSharedMachine, ASquatterOnTheDaemonsNamesIsSentNothingAndServeNamesIt)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    struct Case {
+        const char *name;
+        bool abstract; // else a socket file planted where the daemon's would be
+    } cases[] = {
+        {"the abstract name taken before any daemon", true},
+        {"a socket file planted beside the model in a shared folder", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string model = user.shared(c.abstract ? "a" : "p");
+        writeFile(model, kModel);
+        ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+        const std::string address = c.abstract ? servd::abstractAddressOf(model) : servd::socketPathOf(model);
+        const std::string ready = model + ".ready", stop = model + ".stop", count = model + ".count";
+        pid_t squatter = user.python(kSquatter, {address, ready, stop, count}, "squatter");
+        ASSERT_TRUE(awaitFile(ready)) << user.finish(squatter, "squatter").err;
+        const std::string who = "it is answered by user 54321 (pid " + std::to_string(squatter) + "), not by root";
+
+        RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Password=TOPSECRET-1"});
+        EXPECT_EQ(set.status, 1);
+        EXPECT_NE(set.err.find("servd-host: refusing to send anything to " +
+                               (c.abstract ? "the abstract socket " + address : address) + ": " + who),
+                  std::string::npos)
+            << set.err;
+        RunResult run = host(model, {"run", "-"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(who), std::string::npos) << run.err;
+        if (c.abstract) {
+            RunResult serve = host(model, {"--lib", E2E_PROBE_LIB, "--no-init", "serve"});
+            EXPECT_EQ(serve.status, 1);
+            EXPECT_NE(serve.err.find("cannot listen at the abstract socket " + address +
+                                     ": Address already in use: it is held by user 54321 (pid " +
+                                     std::to_string(squatter) + "), not by user 0 who serves"),
+                      std::string::npos)
+                << serve.err;
+            EXPECT_FALSE(fileExists(model + ".sock"));
+        }
+        writeFile(stop, "");
+        RunResult ended = user.finish(squatter, "squatter");
+        EXPECT_EQ(ended.status, 0) << ended.err;
+        EXPECT_EQ(readFile(count), "0");
+        EXPECT_EQ(readFile(model), kModel);
+    }
+}
+
+TEST(E2eSharedMachine, AFloodOfRefusedConnectionsDoesNotStallTheDaemon)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    const std::string model = user.file("m");
+    writeFile(model, kModel);
+    Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    const int flooders = 4, gets = 20;
+    const std::string stop = user.shared("stop");
+    std::vector<pid_t> pids;
+    for (int i = 0; i < flooders; ++i) {
+        const std::string tag = user.shared("flood" + std::to_string(i));
+        pids.push_back(user.python(kFlooder, {servd::abstractAddressOf(model), tag + ".ready", stop, tag + ".count"},
+                                   "flood" + std::to_string(i)));
+        ASSERT_TRUE(awaitFile(tag + ".ready"));
+    }
+    usleep(300000); // the flood under way
+    const double start = now();
+    for (int i = 0; i < gets; ++i) {
+        RunResult get = host(model, {"get", "Device.DynamicDNS.Client.1."}, {}, 60);
+        ASSERT_EQ(get.status, 0) << get.err;
+    }
+    const double took = now() - start;
+    writeFile(stop, "");
+    long made = 0;
+    for (int i = 0; i < flooders; ++i) {
+        EXPECT_EQ(user.finish(pids[i], "flood" + std::to_string(i)).status, 0);
+        made += atol(readFile(user.shared("flood" + std::to_string(i) + ".count")).c_str());
+    }
+    std::cout << gets << " gets took " << took << " s while " << flooders << " processes of another user made " << made
+              << " connections\n";
+    EXPECT_GT(made, 1000); // else there was no flood to stall it
+    EXPECT_LT(took, 5.0);
+    EXPECT_EQ(daemon.stop().status, 0);
+}
+
+} // namespace
