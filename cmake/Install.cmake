@@ -63,7 +63,8 @@ if(VOZIRORUZ_INSTALL_DEVHOST)
   endif()
   set_target_properties(servd_host PROPERTIES INSTALL_RPATH "${servd_host_rpath}")
   target_link_options(servd_host PRIVATE -Wl,--disable-new-dtags)
-  # Never on the PATH: they carry the real programs' names.
-  install(TARGETS standin_ez_ipupdate standin_noip2 standin_phddns
-    RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/voziroruz/clients COMPONENT DevHost)
+  # Never on the PATH: they carry the real programs' names. The stand-ins are what standins
+  # depends on (platform/clients/CMakeLists.txt).
+  get_target_property(standin_targets standins MANUALLY_ADDED_DEPENDENCIES)
+  install(TARGETS ${standin_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/voziroruz/clients COMPONENT DevHost)
 endif()

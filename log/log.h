@@ -7,6 +7,7 @@
 #include <stdint.h>
 #include <syslog.h>
 
+#include "framework/console_frame.h"
 #include "log/log_setting.h"
 
 // Writes one coloured, time-stamped entry to standard output.
@@ -22,11 +23,6 @@ enum {
     SL_LOG_TO_CONSOLE = 2
 };
 
-// The function name carried in the prefix. A file whose statements are all steps of another
-// routine logs under that routine's name by redefining it after its includes; a helper shared by
-// several routines logs under its caller's name with the _AS forms.
-#define SL_LOG_FUNCTION __func__
-
 // True when a statement of the given level would be written; for work done only to feed one.
 #define SL_LOG_ON(threshold) (unvoziroruzLogLevel >= (threshold))
 
@@ -40,19 +36,21 @@ enum {
         }                                                                                                              \
     } while (0)
 
-#define SL_LOG_COLOUR_RED "\033[31m"
-#define SL_LOG_COLOUR_ORANGE "\033[38;5;214m"
-#define SL_LOG_COLOUR_RESET "\033[0m"
-
 #define SL_LOG_CRITICAL_AS(name, fmt, ...)                                                                             \
-    SL_LOG_EMIT_(LOG_CRIT, SL_LOG_COLOUR_RED, "CRITICAL", name, fmt, ##__VA_ARGS__)
-#define SL_LOG_ERROR_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_ERR, SL_LOG_COLOUR_ORANGE, "ERROR", name, fmt, ##__VA_ARGS__)
-#define SL_LOG_INFO_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_INFO, SL_LOG_COLOUR_RESET, "INFO", name, fmt, ##__VA_ARGS__)
-#define SL_LOG_DEBUG_AS(name, fmt, ...) SL_LOG_EMIT_(LOG_DEBUG, SL_LOG_COLOUR_RESET, "DEBUG", name, fmt, ##__VA_ARGS__)
+    SL_LOG_EMIT_(LOG_CRIT, SL_CONSOLE_CRITICAL_COLOUR, SL_CONSOLE_CRITICAL_WORD, name, fmt, ##__VA_ARGS__)
+#define SL_LOG_ERROR_AS(name, fmt, ...)                                                                                \
+    SL_LOG_EMIT_(LOG_ERR, SL_CONSOLE_ERROR_COLOUR, SL_CONSOLE_ERROR_WORD, name, fmt, ##__VA_ARGS__)
+#define SL_LOG_INFO_AS(name, fmt, ...)                                                                                 \
+    SL_LOG_EMIT_(LOG_INFO, SL_CONSOLE_INFO_COLOUR, SL_CONSOLE_INFO_WORD, name, fmt, ##__VA_ARGS__)
+#define SL_LOG_DEBUG_AS(name, fmt, ...)                                                                                \
+    SL_LOG_EMIT_(LOG_DEBUG, SL_CONSOLE_DEBUG_COLOUR, SL_CONSOLE_DEBUG_WORD, name, fmt, ##__VA_ARGS__)
 
-#define SL_LOG_CRITICAL(fmt, ...) SL_LOG_CRITICAL_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
-#define SL_LOG_ERROR(fmt, ...) SL_LOG_ERROR_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
-#define SL_LOG_INFO(fmt, ...) SL_LOG_INFO_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
-#define SL_LOG_DEBUG(fmt, ...) SL_LOG_DEBUG_AS(SL_LOG_FUNCTION, fmt, ##__VA_ARGS__)
+// The prefix names a routine. The plain forms name the enclosing function; a statement that is a
+// step of another routine names that one at the call with the _AS forms (a helper shared by several
+// routines takes its caller's name as an argument for them).
+#define SL_LOG_CRITICAL(fmt, ...) SL_LOG_CRITICAL_AS(__func__, fmt, ##__VA_ARGS__)
+#define SL_LOG_ERROR(fmt, ...) SL_LOG_ERROR_AS(__func__, fmt, ##__VA_ARGS__)
+#define SL_LOG_INFO(fmt, ...) SL_LOG_INFO_AS(__func__, fmt, ##__VA_ARGS__)
+#define SL_LOG_DEBUG(fmt, ...) SL_LOG_DEBUG_AS(__func__, fmt, ##__VA_ARGS__)
 
 #endif

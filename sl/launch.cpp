@@ -12,11 +12,9 @@
 #include "sl/client_files.h"
 #include "sl/phddns_conf.h"
 #include "sl/quote.h"
+#include "sl/respawn.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
-
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "sl_dyndns_respawn_daemon"
 
 namespace launch {
 namespace {
@@ -26,8 +24,8 @@ constexpr const char kPasswordMask[] = "****";
 
 int refuseTooLong(const ClientProgram &program)
 {
-    SL_LOG_ERROR("Command line of %s does not fit in %d bytes, not started\n", program.name,
-                 static_cast<int>(DDNS_CMD_LEN));
+    SL_LOG_ERROR_AS(respawn::kLogAs, "Command line of %s does not fit in %d bytes, not started\n", program.name,
+                    static_cast<int>(DDNS_CMD_LEN));
     return codes::kFailed;
 }
 
@@ -38,7 +36,8 @@ int spawn(const ClientProgram &program, const char *pcCmd)
     if (nRet == 0)
         return codes::kOk;
     if (nChildStatus != 0)
-        SL_LOG_ERROR("%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord, nRet, nChildStatus);
+        SL_LOG_ERROR_AS(respawn::kLogAs, "%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord,
+                        nRet, nChildStatus);
     return nRet;
 }
 
@@ -54,7 +53,7 @@ int startNoip2(const ClientProgram &program, const DdnsLaunchArgs &args)
         return refuseTooLong(program);
 
     if (remove(kNoipConfPath) == 0)
-        SL_LOG_DEBUG("Removed %s", kNoipConfPath);
+        SL_LOG_DEBUG_AS(respawn::kLogAs, "Removed %s", kNoipConfPath);
     else
         perror("Remove");
     return spawn(program, line.text());
@@ -64,7 +63,7 @@ int startPhddns(const ClientProgram &program, const DdnsLaunchArgs &args)
 {
     // A line break would add lines of its own to the file.
     if (!phddns::valuesFit(args.userName, args.password, args.ifName)) {
-        SL_LOG_ERROR("A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
+        SL_LOG_ERROR_AS(respawn::kLogAs, "A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
         return codes::kFailed;
     }
     char sCmd[DDNS_CMD_LEN];
@@ -103,9 +102,9 @@ int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
         char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
         quote::CommandLine shown(sShown);
         buildEzIpupdate(shown, args, kPasswordMask);
-        SL_LOG_DEBUG("Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n", program.name,
-                     TEXT_VIEW_ARGS(args.clientObjName), shown.fits() ? shown.text() : "",
-                     TEXT_VIEW_ARGS(args.notifyIpAddr));
+        SL_LOG_DEBUG_AS(respawn::kLogAs, "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n",
+                        program.name, TEXT_VIEW_ARGS(args.clientObjName), shown.fits() ? shown.text() : "",
+                        TEXT_VIEW_ARGS(args.notifyIpAddr));
     }
     return spawn(program, line.text());
 }

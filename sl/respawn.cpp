@@ -25,9 +25,6 @@
 #include "utils/utils.h"
 #include "utils/write_rows.h"
 
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "sl_dyndns_respawn_daemon"
-
 namespace respawn {
 namespace {
 
@@ -68,7 +65,7 @@ bool isDeleted(const ObjList &obj)
 
 void logDeleted(const ObjList &obj)
 {
-    SL_LOG_INFO("Object is Set to delete [%.256s].", obj.objName);
+    SL_LOG_INFO_AS(kLogAs, "Object is Set to delete [%.256s].", obj.objName);
 }
 
 // The path a client's hostnames begin with, before their dot: the client's without a final dot.
@@ -91,7 +88,7 @@ bool belongsTo(const ObjList &host, std::string_view ownerPath)
 
 void stopPrograms(Cycle &cycle)
 {
-    launch::stopAll(SL_LOG_FUNCTION);
+    launch::stopAll(kLogAs);
     cycle.stopped = true;
 }
 
@@ -120,7 +117,7 @@ bool takesTheNotifiedAddress(const Cycle &cycle, const ClientValues &client)
 
 int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
 {
-    return writerows::write(SL_LOG_FUNCTION, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
+    return writerows::write(kLogAs, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
 }
 
 // Whether the restart starts this hostname: not when the walk did, nor when no program runs it.
@@ -250,7 +247,7 @@ int walkServers(Cycle &cycle, const ClientValues &client)
         }
         if (!isServerOf(*server, client) || !server->enabled)
             continue;
-        SL_LOG_DEBUG("Matched Server: %.256s\n", obj.objName);
+        SL_LOG_DEBUG_AS(kLogAs, "Matched Server: %.256s\n", obj.objName);
         if (int nRet = walkHostnames(cycle, client, *server))
             return nRet;
     }
@@ -268,18 +265,18 @@ int handleClient(Cycle &cycle, ObjList &obj)
     if (int e = gatherClient(obj, client, EnableReport::Logged))
         return e;
     if (!client.enabled || client.ifName.empty()) {
-        SL_LOG_DEBUG("No Interface present, No need to proceed.\n");
+        SL_LOG_DEBUG_AS(kLogAs, "No Interface present, No need to proceed.\n");
         return writeStatus(obj, model::kClientStatusId, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
         if (!takesTheNotifiedAddress(cycle, client)) {
-            SL_LOG_DEBUG("Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
-                         onNotifiedInterface(cycle, client) ? 1 : 0, cycle.sNotifyIpAddr,
-                         TEXT_VIEW_ARGS(client.ipAddr));
-            SL_LOG_DEBUG("Wan Down Received for the interface.\n");
+            SL_LOG_DEBUG_AS(kLogAs, "Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
+                            onNotifiedInterface(cycle, client) ? 1 : 0, cycle.sNotifyIpAddr,
+                            TEXT_VIEW_ARGS(client.ipAddr));
+            SL_LOG_DEBUG_AS(kLogAs, "Wan Down Received for the interface.\n");
             return 0;
         }
-        if (int nRet = writerows::write(SL_LOG_FUNCTION, obj.objName,
+        if (int nRet = writerows::write(kLogAs, obj.objName,
                                         {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
                                           "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}}))
             return nRet;
@@ -310,12 +307,12 @@ int cycle(SlData *pxRequest)
     // The cycle's own line: the list it cannot make is the configuration, not a query's answer.
     utils::ListOwner list(HELP_CREATE_OBJ());
     if (!list) {
-        SL_LOG_CRITICAL("Memory allocation failure during Object creation.\n");
+        SL_LOG_CRITICAL_AS(kLogAs, "Memory allocation failure during Object creation.\n");
         return codes::kFailed;
     }
     dbquery::Block block;
     if (dbquery::subtree(list.get(), block, kSubtree) != 0) {
-        SL_LOG_ERROR("Servd Get Value [%s] Failed.", kSubtree);
+        SL_LOG_ERROR_AS(kLogAs, "Servd Get Value [%s] Failed.", kSubtree);
         return codes::kFailed;
     }
 
@@ -327,7 +324,7 @@ int cycle(SlData *pxRequest)
 
     if (cycle.ops & SL_OP_MODIFY) {
         if (int nRet = utils_validateRequest(pxRequest, list.get())) {
-            SL_LOG_ERROR("Error[%d]:Validation Failed.\n", nRet);
+            SL_LOG_ERROR_AS(kLogAs, "Error[%d]:Validation Failed.\n", nRet);
             return nRet;
         }
         if (pxRequest->objList)

@@ -7,8 +7,11 @@
 
 namespace respawn {
 
+// The name the cycle's lines log under, those of its steps (the client launch and the phddns file)
+// included.
+constexpr const char *kLogAs = "sl_dyndns_respawn_daemon";
+
 // Runs one cycle for the request in progress (gpxSlData and gunSid already set): 0 or a failure code.
-// Its lines log under "sl_dyndns_respawn_daemon".
 int cycle(SlData *pxRequest);
 
 } // namespace respawn

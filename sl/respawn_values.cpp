@@ -7,14 +7,12 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "sl/respawn.h"
 #include "utils/bool_text.h"
 #include "utils/check_failure.h"
 #include "utils/model_ids.h"
 #include "utils/text.h"
 #include "utils/utils.h"
-
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "sl_dyndns_respawn_daemon"
 
 namespace respawn {
 namespace {
@@ -44,7 +42,7 @@ int32_t decimalOf(std::string_view text)
 // utils_getBool has logged its own line; the cycle ends with its code.
 int failEnable(ObjList &owner, ParamList &param, int e)
 {
-    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", e);
+    SL_LOG_ERROR_AS(kLogAs, "Error[%d]:Invalid Parameter value\n", e);
     return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 

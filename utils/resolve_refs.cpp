@@ -13,9 +13,6 @@
 #include "utils/result_codes.h"
 #include "utils/utils.h"
 
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "utils_validateRequest"
-
 namespace {
 
 // The parameters of one pair and the table whose objects the path names.
@@ -36,7 +33,8 @@ int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
     int nRet = utils_updateParamValueinDB(pxClient->objName, pcParam, id, "", OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName, pcParam);
+        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName,
+                        pcParam);
     return nRet;
 }
 
@@ -46,23 +44,24 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (pcRef[0] == '\0')
         return writeEmpty(pxClient, pair.pcNameParam, pair.nameId);
 
-    utils::ListOwner answer(dbquery::newList(SL_LOG_FUNCTION));
+    utils::ListOwner answer(dbquery::newList(utils::kValidationLogAs));
     if (!answer)
         return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pcRef, "Name", GET_BY_PATH_MARK);
     if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef, "Name");
+        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef,
+                        "Name");
         return nRet;
     }
     nRet = utils_getParamValue(answer.get(), pair.pcTable, "Name", work.sLookup);
     if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
+        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", nRet);
         return utils::recordCheckFailure(pxClient->objName, pair.pcPathParam, "Invalid Parameter value", nRet);
     }
     nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, work.sLookup, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%s] Failed.\n", nRet, pxClient->objName,
-                     pair.pcNameParam, work.sLookup);
+        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Value[%s] Failed.\n", nRet,
+                        pxClient->objName, pair.pcNameParam, work.sLookup);
     return nRet;
 }
 
@@ -72,16 +71,17 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (pcRef[0] == '\0')
         return writeEmpty(pxClient, pair.pcPathParam, pair.pathId);
 
-    utils::ListOwner answer(dbquery::newList(SL_LOG_FUNCTION));
+    utils::ListOwner answer(dbquery::newList(utils::kValidationLogAs));
     if (!answer)
         return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pair.pcTable, "Name", pcRef);
     if (nRet != 0) {
-        SL_LOG_ERROR("Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pair.pcTable, pcRef);
+        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet,
+                        pair.pcTable, pcRef);
         return nRet;
     }
     if (framework::objects(answer.get()).empty()) {
-        SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", codes::kFailed);
+        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", codes::kFailed);
         return codes::kFailed;
     }
     // Several objects of that Name: each is written in turn and the last one stands.
@@ -94,8 +94,8 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
         nRet =
             utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, OBJ_FLAG_ADDED);
         if (nRet != 0) {
-            SL_LOG_ERROR("Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet, pxClient->objName,
-                         pair.pcPathParam, found.objName);
+            SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet,
+                            pxClient->objName, pair.pcPathParam, found.objName);
             return nRet;
         }
     }

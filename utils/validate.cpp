@@ -15,9 +15,6 @@
 #include "utils/utils.h"
 #include "utils/write_rows.h"
 
-#undef SL_LOG_FUNCTION
-#define SL_LOG_FUNCTION "utils_validateRequest"
-
 namespace {
 
 constexpr char kInvalidValue[] = "Invalid Parameter value";
@@ -30,7 +27,7 @@ int checkBool(ObjList &obj, ParamList &param)
     int nRet = utils_getBool(param.paramValue, &unused);
     if (nRet == 0)
         return 0;
-    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", nRet);
+    SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", nRet);
     return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
 }
 
@@ -40,7 +37,7 @@ int refuseQueryMarker(ObjList &obj, ParamList &param)
 {
     if (text::field(param.paramValue) != GET_BY_PATH_MARK)
         return 0;
-    SL_LOG_ERROR("Error[%d]:Invalid Parameter value\n", codes::kNotAccepted);
+    SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", codes::kNotAccepted);
     return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, codes::kNotAccepted);
 }
 
@@ -92,7 +89,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
             nRet = utils_validateSupportedList(pxStored, model::kDynamicDnsOid, model::kSupportedServicesId,
                                                param.paramValue);
             if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Value Should be present in Supported List\n", nRet);
+                SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Value Should be present in Supported List\n", nRet);
                 return utils::recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
             }
             break;
@@ -100,7 +97,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
             nRet = utils_validateSupportedList(pxStored, model::kServerOid, model::kSupportedProtocolsId,
                                                param.paramValue);
             if (nRet != 0) {
-                SL_LOG_ERROR("Error[%d]:Value Should be present in SupportedList\n", nRet);
+                SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Value Should be present in SupportedList\n", nRet);
                 return utils::recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
             }
             break;
@@ -127,8 +124,8 @@ int hostnameCheck(ObjList &obj)
 // Clears, in the request, the server references of every stored client that names o exactly.
 int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
-    SL_LOG_INFO("Object is Set to delete [%.256s].", o.objName);
-    utils::ListOwner clients(dbquery::newList(SL_LOG_FUNCTION));
+    SL_LOG_INFO_AS(utils::kValidationLogAs, "Object is Set to delete [%.256s].", o.objName);
+    utils::ListOwner clients(dbquery::newList(utils::kValidationLogAs));
     if (!clients)
         return codes::kNoList;
     // Whatever the answer, the list is scanned: a failed query leaves it empty.
@@ -140,11 +137,11 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
         for (ParamList &param : framework::params(&client)) {
             if (param.paramId != model::kClientServerId)
                 continue;
-            SL_LOG_DEBUG("param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
+            SL_LOG_DEBUG_AS(utils::kValidationLogAs, "param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
             if (text::field(param.paramValue) != text::field(o.objName))
                 continue;
             int nRet =
-                writerows::write(SL_LOG_FUNCTION, client.objName,
+                writerows::write(utils::kValidationLogAs, client.objName,
                                  {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
                                   {"Server", model::kClientServerId, "", "Status", "Server"},
                                   {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
@@ -202,7 +199,7 @@ int visitTaken(const TakenObjects &last, ObjList *pxStored, ValidationScratch &w
             return nRet;
     for (size_t i = 0; i < last.count; ++i) {
         ObjList &obj = *last.objects[i];
-        SL_LOG_DEBUG("ObjName is %.256s\n", obj.objName);
+        SL_LOG_DEBUG_AS(utils::kValidationLogAs, "ObjName is %.256s\n", obj.objName);
         if (int nRet = validateObject(obj, pxStored, work))
             return nRet;
     }

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "protocol.h"
+#include "whole_file.h"
 
 #ifndef STANDIN_PROGRAM
 #error "STANDIN_PROGRAM names the program this build stands in for"
@@ -67,20 +68,6 @@ bool writeFile(const std::string &path, const std::string &content)
         done += static_cast<size_t>(n);
     }
     return close(fd) == 0 && done == content.size();
-}
-
-bool readFile(const std::string &path, std::string &content)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    content.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        content.append(buf, n);
-    fclose(f);
-    return true;
 }
 
 bool exists(const std::string &path)
@@ -225,7 +212,7 @@ int main(int argc, char **argv)
 
     std::string confPath = optionValue(args, "-c");
     std::string conf;
-    bool haveConf = !confPath.empty() && readFile(confPath, conf);
+    bool haveConf = !confPath.empty() && standin::readWholeFile(confPath, conf);
     if (haveConf)
         writeFile(record + "/conf", conf);
 

@@ -4,9 +4,10 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 #include <syslog.h>
 
-#include "model_store.h"
+#include "framework/console_frame.h"
 
 namespace servd {
 namespace {
@@ -57,10 +58,12 @@ void intercept(int priority, const char *format, va_list args)
     if (wanted.type & kToSyslog)
         forward(priority, "%s", line.c_str());
     // Below its error level the library writes no console line of its own: the wanted ones are
-    // written here.
+    // written here, as the library's own entry, line end included.
     if ((wanted.type & kToConsole) && !libraryWritesConsole(wanted)) {
-        printf("[%s] %s\n", level <= LOG_CRIT ? "CRITICAL" : "ERROR", shownBytes(line).c_str());
-        fflush(stdout);
+        const SlConsoleFamily family = sl_consoleFamily(level);
+        char prefix[SL_CONSOLE_PREFIX_LEN];
+        sl_consolePrefix(prefix, family.pcColour, family.pcWord);
+        sl_consoleWrite(prefix, text, strlen(text));
     }
 }
 

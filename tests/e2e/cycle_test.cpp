@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gateway_model.h"
 #include "host_runner.h"
 
 using namespace e2e;
@@ -12,35 +13,13 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const char kGateway[] = "Device.IP.Interface.1.Name=erouter0\n"
-                        "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
-                        "Device.DynamicDNS.Client.1.Enable=true\n"
-                        "Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.\n"
-                        "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=erouter0\n"
-                        "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.\n"
-                        "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=dyn-main\n"
-                        "Device.DynamicDNS.Client.1.Username=alice\n"
-                        "Device.DynamicDNS.Client.1.Password=it's s3cret\n"
-                        "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
-                        "Device.DynamicDNS.Client.1.Hostname.1.Name=home.example.net\n"
-                        "Device.DynamicDNS.Client.1.Hostname.2.Enable=false\n"
-                        "Device.DynamicDNS.Client.1.Hostname.2.Name=old.example.net\n"
-                        "Device.DynamicDNS.Client.2.Enable=true\n"
-                        "Device.DynamicDNS.Client.2.Interface=Device.IP.Interface.1.\n"
-                        "Device.DynamicDNS.Client.2.X_QUORVA_COM_Interface=erouter0\n"
-                        "Device.DynamicDNS.Client.2.Server=Device.DynamicDNS.Server.2.\n"
-                        "Device.DynamicDNS.Client.2.X_QUORVA_COM_Server=ph-main\n"
-                        "Device.DynamicDNS.Client.2.Username=bob\n"
-                        "Device.DynamicDNS.Client.2.Password=hunter2\n"
-                        "Device.DynamicDNS.Client.2.Hostname.1.Enable=true\n"
-                        "Device.DynamicDNS.Client.2.Hostname.1.Name=office.example.net\n"
-                        "Device.DynamicDNS.Server.1.Enable=true\n"
-                        "Device.DynamicDNS.Server.1.Name=dyn-main\n"
-                        "Device.DynamicDNS.Server.1.ServiceName=dyndns\n"
-                        "Device.DynamicDNS.Server.1.CheckInterval=300\n"
-                        "Device.DynamicDNS.Server.2.Enable=true\n"
-                        "Device.DynamicDNS.Server.2.Name=ph-main\n"
-                        "Device.DynamicDNS.Server.2.ServiceName=phddns\n";
+// Two clients on erouter0, named by path and by Name: dyndns for alice with a hostname switched off,
+// phddns for bob.
+const GatewayModel kGateway = {
+    {"erouter0"},
+    {{"erouter0", "dyn-main", "alice", "it's s3cret", {{"home.example.net"}, {"old.example.net", false}}},
+     {"erouter0", "ph-main", "bob", "hunter2", {{"office.example.net"}}}},
+    {{"dyn-main", "dyndns", "300"}, {"ph-main", "phddns"}}};
 
 const Args kEzIpupdate = {"--service-type",  "dyndns",
                           "--user",          "alice:it's s3cret",
@@ -57,7 +36,7 @@ const Args kPhddns = {"-c", "/etc/phlinux.conf", "-d"};
 
 class E2eCycle : public ::testing::Test {
 protected:
-    void SetUp() override { writeFile(model, kGateway); }
+    void SetUp() override { writeFile(model, kGateway.text()); }
 
     RunResult run(const Args &args) { return host(model, args); }
     void waitFor(const std::string &entry)
@@ -76,7 +55,7 @@ TEST_F(E2eCycle, InitStatusReportAndWanDeletion)
 {
     // Init, as the daemon starts: Hostname.1 of each client starts, Hostname.2 is disabled;
     // ez-ipupdate reports back.
-    writeFile(model, kGateway);
+    writeFile(model, kGateway.text());
     Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_EZ_STATUS", "Updated"}});
     ASSERT_TRUE(daemon.ready()) << daemon.err();
     std::vector<ClientRecord> records = waitForRecords(log, 2);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 
 #include "host_runner.h"
 
@@ -395,6 +396,31 @@ TEST_F(E2eModel, ARefusalPrintsTheLibrarysReasonWhateverTheLogSetting)
         EXPECT_EQ(readFile(model).find("Server.9"), std::string::npos);
         ASSERT_EQ(daemon->stop().status, 0);
         EXPECT_EQ(daemon->out().find("[ERROR] voziroruz{") != std::string::npos, c.consoleErrors) << daemon->out();
+    }
+}
+
+TEST_F(E2eModel, ALineBelowTheLibrarysConsoleLevelIsShownInItsConsoleFrame)
+{
+    // A status report for a path of 255 characters: its write-back has no room for the final ".",
+    // which logs one CRITICAL line and ERROR lines. Below level 3 the library writes no console line
+    // of its own; the host shows the wanted ones as the library would.
+    const std::string path = "Device.DynamicDNS.Client." + std::string(230, 'x');
+    const std::regex entry(std::string("\x1b") + R"(\[31m<\d\d-\d\d-\d{4} \d\d:\d\d:\d\d> \[CRITICAL\] )" +
+                           R"(voziroruz\{utils_strNcat, \d+\}:Not Enough memory to concat string dest\[255\] )" +
+                           R"(src \[1\] BufSize \[256\]\n)" + "\x1b" + R"(\[0m)");
+    struct Case {
+        const char *setting;
+        bool shown;
+    } cases[] = {{"22", true}, {"23", true}, {"21", false}, {"12", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.setting);
+        serve({"--no-init", "--log", c.setting});
+        RunResult report = host(model, {"notify", "status", "obj_name=" + path, "Status=Up"});
+        EXPECT_EQ(report.status, 0) << report.err;
+        ASSERT_EQ(daemon->stop().status, 0);
+        const std::string out = daemon->out();
+        EXPECT_EQ(std::regex_search(out, entry), c.shown) << out;
+        EXPECT_EQ(out.find("[ERROR]"), std::string::npos) << out;
     }
 }
 

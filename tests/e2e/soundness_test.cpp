@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "gateway_model.h"
 #include "host_runner.h"
 #include "sandbox_processes.h"
 
@@ -17,22 +18,11 @@ using Args = std::vector<std::string>;
 
 namespace {
 
-const char kTwoInterfaces[] = "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
-                              "Device.DynamicDNS.Client.1.Enable=true\n"
-                              "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=eth1\n"
-                              "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=dyn\n"
-                              "Device.DynamicDNS.Client.1.Username=alice\n"
-                              "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
-                              "Device.DynamicDNS.Client.1.Hostname.1.Name=one.example.net\n"
-                              "Device.DynamicDNS.Client.2.Enable=true\n"
-                              "Device.DynamicDNS.Client.2.X_QUORVA_COM_Interface=ppp0\n"
-                              "Device.DynamicDNS.Client.2.X_QUORVA_COM_Server=dyn\n"
-                              "Device.DynamicDNS.Client.2.Username=bob\n"
-                              "Device.DynamicDNS.Client.2.Hostname.1.Enable=true\n"
-                              "Device.DynamicDNS.Client.2.Hostname.1.Name=two.example.net\n"
-                              "Device.DynamicDNS.Server.1.Enable=true\n"
-                              "Device.DynamicDNS.Server.1.Name=dyn\n"
-                              "Device.DynamicDNS.Server.1.ServiceName=dyndns\n";
+// Two clients of the one dyndns server, each on an interface of its own.
+const GatewayModel kTwoInterfaces = {
+    {},
+    {{"eth1", "dyn", "alice", "", {{"one.example.net"}}}, {"ppp0", "dyn", "bob", "", {{"two.example.net"}}}},
+    {{"dyn", "dyndns"}}};
 
 // The --interface of every ez-ipupdate running in the sandbox of the daemon of model, sorted.
 std::vector<std::string> interfacesRunningFor(const std::string &model)
@@ -82,7 +72,7 @@ protected:
 
 TEST_F(E2eSoundness, WanUpOnOneInterfaceLeavesEveryClientRunning)
 {
-    writeFile(model, kTwoInterfaces);
+    writeFile(model, kTwoInterfaces.text());
     serve({"--stand-in-clients"}); // and its init
     ASSERT_EQ(waitForRecords(log, 2).size(), 2u);
     expectRunning({"eth1", "ppp0"});
@@ -106,13 +96,10 @@ TEST_F(E2eSoundness, ClientWhoseProgramIsMissingDoesNotRefuseTheChange)
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
     const std::string ez = std::string(E2E_CLIENTS_DIR) + "/ez-ipupdate";
     ASSERT_EQ(symlink(ez.c_str(), (bin + "/ez-ipupdate").c_str()), 0);
-    std::string text = kTwoInterfaces;
-    const std::string dyn = "Client.2.X_QUORVA_COM_Server=dyn";
-    text.replace(text.find(dyn), dyn.size(), "Client.2.X_QUORVA_COM_Server=ph");
-    text += "Device.DynamicDNS.Server.2.Enable=true\n"
-            "Device.DynamicDNS.Server.2.Name=ph\n"
-            "Device.DynamicDNS.Server.2.ServiceName=phddns\n";
-    writeFile(model, text);
+    GatewayModel gateway = kTwoInterfaces;
+    gateway.clients[1].server = "ph";
+    gateway.servers.push_back({"ph", "phddns"});
+    writeFile(model, gateway.text());
 
     serve({"--no-init"}, {{"PATH", bin + ":/usr/bin:/bin"}});
     RunResult set = run({"set", "Device.DynamicDNS.Client.1.Username=carol"});

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clients/whole_file.h"
+
 #ifndef VOZIRORUZ_DEV_RUN_DIR
 #error "VOZIRORUZ_DEV_RUN_DIR names the development library's client-file folder"
 #endif
@@ -48,16 +50,8 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *)
 
 std::string readFileOr(const std::string &path, const std::string &fallback)
 {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return fallback;
     std::string content;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        content.append(buf, n);
-    fclose(f);
-    return content;
+    return standin::readWholeFile(path, content) ? content : fallback;
 }
 
 void removeTree(const std::string &path)
