@@ -16,6 +16,7 @@ struct SyslogEntry {
     int priority;
     std::string text;
     long consoleBytesBefore; // console output already written when the entry was logged
+    long mark;               // its place in the timeline shared with the scapi recorder
 };
 
 class LogCapture {

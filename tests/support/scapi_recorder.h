@@ -16,6 +16,7 @@ struct ScapiEvent {
     } kind;
     std::string text; // the command line, or the process name
     int signal;       // killAll only
+    long mark = 0;    // its place in the timeline shared with the log capture
 };
 
 class ScapiRecorder {

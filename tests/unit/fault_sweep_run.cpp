@@ -13,6 +13,7 @@
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
 #include "query_args.h"
+#include "sl/launch.h"
 #include "sl/sl_dyndns.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
@@ -218,7 +219,8 @@ Outcome runOnce(const Operation &op, Fault fault, long k)
         }
         out.writes = writeBacks(data.objList);
         out.spawns = recorder.spawns();
-        out.stops = recorder.killCount("ez-ipupdate") + recorder.killCount("phddns");
+        for (const launch::ClientProgram &program : launch::programs())
+            out.stops += recorder.killCount(program.name);
         out.queries = daemon.queries();
         out.listGone = data.objList == nullptr;
         out.reportedNone = daemon.reported().empty();
