@@ -57,6 +57,8 @@ int ScapiRecorder::onSpawn(const char *cmd, int flags, int *status)
 {
     events_.push_back(ScapiEvent{ScapiEvent::Spawn, cmd ? cmd : "", 0, nextTimelineMark()});
     ++spawnCount_;
+    if (whenSpawned_)
+        whenSpawned_(spawnCount_);
     if (failNth_ != 0 && spawnCount_ == failNth_) {
         if (status)
             *status = failStatus_;

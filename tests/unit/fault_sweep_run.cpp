@@ -170,7 +170,7 @@ void buildGateway(servd::ModelStore &m)
     }
 }
 
-Outcome runOnce(const Operation &op, Fault fault, long k)
+Outcome runOnce(const Operation &op, Fault fault, long k, int failedStart)
 {
     Outcome out;
     long before = kivhelper_liveBlocks();
@@ -200,6 +200,16 @@ Outcome runOnce(const Operation &op, Fault fault, long k)
         gSpans = &out.spans;
         kivhelper_reset();
         arm(daemon, fault, k);
+        recorder.failSpawn(failedStart, kStartCode, 0);
+        recorder.whenSpawned([&](int nth) {
+            if (nth != failedStart)
+                return;
+            for (int kind = 0; kind < 3; ++kind)
+                out.callsBeforeFailedStart[kind] = kivhelper_calls(static_cast<KivCall>(kind));
+            out.callsBeforeFailedStart[kQuery] = static_cast<long>(daemon.queries().size());
+            out.callsBeforeFailedStart[kMerge] = gMerge.calls;
+            out.callsBeforeFailedStart[kDelObj] = gDelObj.calls;
+        });
         gCounting = true;
         sl_dyndns_handler(&table, &data);
         gCounting = false;
