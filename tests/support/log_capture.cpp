@@ -96,6 +96,11 @@ const std::vector<SyslogEntry> &LogCapture::syslog() const
 std::string LogCapture::console()
 {
     fflush(stdout);
+    return consoleWritten();
+}
+
+std::string LogCapture::consoleWritten() const
+{
     std::string out;
     char buf[4096];
     off_t offset = 0;

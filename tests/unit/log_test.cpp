@@ -110,8 +110,9 @@ TEST(Log, ConsoleEntryHasColourTimeWordMessageAndReset)
         SCOPED_TRACE(c.word);
         LogCapture log(7, 2);
         c.emit();
-        EXPECT_EQ(log.console(), std::string(c.colour) + "<04-03-2026 05:06:07> [" + c.word +
-                                     "] voziroruz{operator(), " + std::to_string(c.line) + "}:m\n\033[0m");
+        // Flushed by the writer itself: a daemon's standard output may be a pipe read meanwhile.
+        EXPECT_EQ(log.consoleWritten(), std::string(c.colour) + "<04-03-2026 05:06:07> [" + c.word +
+                                            "] voziroruz{operator(), " + std::to_string(c.line) + "}:m\n\033[0m");
     }
 }
 
@@ -156,6 +157,17 @@ TEST(Log, FailedTimeConversionLeavesEmptyBrackets)
     SL_LOG_ERROR("m\n");
     gFailLocaltime = false;
     EXPECT_EQ(log.console().rfind("\033[38;5;214m<> [ERROR] voziroruz{", 0), 0u);
+}
+
+TEST(Log, ALineTheCLibraryCannotFormatIsEmpty)
+{
+    LogCapture log(7, 3);
+    poisonStack();
+    SL_LOG_ERROR_AS("f", "%ls\n", L"\u00e9"); // no character of the C locale
+    ASSERT_EQ(log.syslog().size(), 1u);
+    EXPECT_EQ(log.syslog()[0].text, "");
+    const std::string console = log.console();
+    EXPECT_EQ(console.substr(console.find("> [")), "> [ERROR] \033[0m");
 }
 
 TEST(Log, ControlBytesOfValuesAreShownAsHex)
