@@ -56,7 +56,7 @@ extern "C" int remove(const char *path) noexcept
 namespace {
 
 // The one call on the phddns file's temporary that fails: the nth of its kind ("write" for fputs,
-// fwrite and fprintf alike, "fflush", "fsync", "fclose"); none while call is null.
+// fwrite and fprintf alike, "fchmod", "fdopen", "fflush", "fsync", "fclose"); none while call is null.
 struct FileFault {
     const char *call = nullptr;
     int nth = 0;
@@ -145,6 +145,18 @@ extern "C" int fclose(FILE *stream)
     return EOF;
 }
 
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    static const auto real = nextDefinition<int (*)(int, mode_t)>("fchmod");
+    return failsNow("fchmod", fd) ? -1 : real(fd, mode);
+}
+
+extern "C" FILE *fdopen(int fd, const char *mode) noexcept
+{
+    static const auto real = nextDefinition<FILE *(*)(int, const char *)>("fdopen");
+    return failsNow("fdopen", fd) ? nullptr : real(fd, mode);
+}
+
 extern "C" int mkostemp64(char *name, int flags)
 {
     static const auto real = nextDefinition<int (*)(char *, int)>("mkostemp64");
@@ -153,6 +165,17 @@ extern "C" int mkostemp64(char *name, int flags)
 }
 
 namespace {
+
+size_t openDescriptors()
+{
+    size_t n = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++n;
+        closedir(dir);
+    }
+    return n;
+}
 
 // Names in the folder that start with the file's name or with a dot and it: the file, its
 // temporaries and anything else left beside it.
@@ -327,6 +350,7 @@ TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
     std::sort(want.begin(), want.end());
     EXPECT_EQ(besideFile(kPhddns), want);
     EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), 2u);
+    EXPECT_EQ(log.syslogCount("}:Removed " + folder + ".phlinux.conf.tmp-a1B2c3 left by an earlier start\n"), 1u);
     EXPECT_EQ(readFileOr(folder + "phlinux.conf.20240115", "<none>"), "szUserPWD = old \n");
     EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
 }
@@ -352,23 +376,32 @@ TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
 
 TEST_F(PhddnsConf, AFailedWriteFlushSyncOrCloseLeavesNoFileAndStartsNothing)
 {
-    const FileFault faults[] = {{"write", 1}, {"write", 6}, {"fflush", 1}, {"fsync", 1}, {"fclose", 1}};
-    for (const FileFault &fault : faults) {
-        SCOPED_TRACE(std::string(fault.call) + " " + std::to_string(fault.nth));
+    struct Case {
+        FileFault fault;
+        bool opened; // the temporary was open for writing when the call failed
+    } cases[] = {
+        {{"fchmod", 1}, false}, {{"fdopen", 1}, false}, {{"write", 1}, true},  {{"write", 6}, true},
+        {{"fflush", 1}, true},  {{"fsync", 1}, true},   {{"fclose", 1}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fault.call) + " " + std::to_string(c.fault.nth));
         writeFile(kPhddns, "old\n", 0600);
         recorder_.clear();
         LogCapture log(7, 1);
-        gFileFault = fault;
+        const size_t descriptors = openDescriptors();
+        gFileFault = c.fault;
         const launch::StartResult result = launch::start(argsFor("phddns"));
         const int seen = gFileFault.seen;
         gFileFault = FileFault();
-        EXPECT_GE(seen, fault.nth) << "the call was not reached";
+        EXPECT_GE(seen, c.fault.nth) << "the call was not reached";
         EXPECT_EQ(result.outcome, launch::Outcome::Failed);
         EXPECT_EQ(result.code, -1);
         EXPECT_TRUE(recorder_.events().empty());
-        // The old file was removed first; neither a new one nor the temporary is left.
+        // The old file was removed first; neither a new one nor the temporary is left, nor its descriptor.
         EXPECT_EQ(besideFile(kPhddns), std::vector<std::string>{});
-        EXPECT_EQ(log.syslogCount("}:Writing " + kPhddns + " failed, phddns not started\n"), 1u);
+        EXPECT_EQ(openDescriptors(), descriptors);
+        const std::string line = c.opened ? "Writing " + kPhddns + " failed" : "Cannot open " + kPhddns;
+        EXPECT_EQ(log.syslogCount("}:" + line + ", phddns not started\n"), 1u);
     }
 }
 
