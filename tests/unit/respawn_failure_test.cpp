@@ -48,7 +48,7 @@ TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
             change.object(kS1, 20).param("Alias", 23, "main");
             EXPECT_EQ(run(ops, ops == SL_OP_MODIFY ? &change : nullptr), -217) << c.what;
             EXPECT_EQ(starts(), c.starts) << c.what << " ops " << ops;
-            EXPECT_EQ(log->syslogCount("}:Error[-217]:Invalid Parameter value\n"), 1u) << c.what;
+            EXPECT_EQ(cycleLines("Error[-217]:Invalid Parameter value\n"), 1u) << c.what;
             EXPECT_EQ(log->syslogCount("}:Error: Reading Bool Val ["), 1u) << c.what;
             Lines records;
             if (ops == SL_OP_MODIFY)

@@ -56,9 +56,14 @@ TEST_F(RespawnNotify, OtherInterfaceOrSameAddressChangesNothing)
         EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0) << c.what;
         EXPECT_TRUE(writes().empty()) << c.what;
         EXPECT_TRUE(events().empty()) << c.what;
-        for (const std::string &line : c.lines)
-            EXPECT_EQ(cycleLines(line), 1u) << c.what << ": " << line;
-        EXPECT_EQ(cycleLines("Wan Down Received for the interface.\n"), 2u) << c.what;
+        // Each client's two lines, in client order.
+        Lines seen;
+        for (const SyslogEntry &entry : log->syslog())
+            if (entry.text.rfind("voziroruz{sl_dyndns_respawn_daemon, ", 0) == 0)
+                seen.push_back(entry.text.substr(entry.text.find("}:") + 2));
+        EXPECT_EQ(seen, (Lines{c.lines[0], "Wan Down Received for the interface.\n", c.lines[1],
+                               "Wan Down Received for the interface.\n"}))
+            << c.what;
     }
 }
 
