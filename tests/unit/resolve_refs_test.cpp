@@ -232,6 +232,17 @@ TEST_F(ResolveRefs, FailingQueryPassesItsCodeThrough)
     request.object(kC1, 5).param("Interface", 11, "Not.A.Model.Path.");
     local.request.objList = request.release();
     EXPECT_EQ(utils_validateRequest(&local.request, stored()), servd::kFaultInvalidName);
+
+    // A daemon without the query callback answers every query with -1.
+    SlToCall withoutQueries = *daemon.callbacks();
+    withoutQueries.getObjList = nullptr;
+    pxSlToCall = &withoutQueries;
+    RequestScope bare(SL_OP_MODIFY, 9);
+    ObjListBuilder byName;
+    byName.object(kC1, 5).param("X_QUORVA_COM_Interface", 101, "eth1");
+    bare.request.objList = byName.release();
+    EXPECT_EQ(utils_validateRequest(&bare.request, stored()), -1);
+    pxSlToCall = daemon.callbacks();
 }
 
 TEST_F(ResolveRefs, FailedWriteBacksAreLoggedAndReturned)
