@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "log/log.h"
+#include "timeline.h"
 
 namespace testsupport {
 namespace {
@@ -95,6 +96,11 @@ const std::vector<SyslogEntry> &LogCapture::syslog() const
 std::string LogCapture::console()
 {
     fflush(stdout);
+    return consoleWritten();
+}
+
+std::string LogCapture::consoleWritten() const
+{
     std::string out;
     char buf[4096];
     off_t offset = 0;
@@ -150,5 +156,5 @@ extern "C" void syslog(int priority, const char *format, ...)
     va_end(args);
     fflush(stdout);
     long before = gConsole ? static_cast<long>(lseek(STDOUT_FILENO, 0, SEEK_CUR)) : 0;
-    gEntries->push_back(SyslogEntry{priority, text, before});
+    gEntries->push_back(SyslogEntry{priority, text, before, nextTimelineMark()});
 }

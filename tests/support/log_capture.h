@@ -16,6 +16,7 @@ struct SyslogEntry {
     int priority;
     std::string text;
     long consoleBytesBefore; // console output already written when the entry was logged
+    long mark;               // its place in the timeline shared with the scapi recorder
 };
 
 class LogCapture {
@@ -28,6 +29,9 @@ public:
 
     const std::vector<SyslogEntry> &syslog() const;
     std::string console();
+    // The console output that reached the file without standard output being flushed first: what the
+    // writer flushed itself.
+    std::string consoleWritten() const;
     // Every system-log text and the console output, for "was this ever logged" questions.
     std::string all();
     bool contains(const std::string &needle);

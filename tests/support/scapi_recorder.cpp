@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include "framework/scapi.h"
+#include "timeline.h"
 
 namespace testsupport {
 namespace {
@@ -54,8 +55,10 @@ int ScapiRecorder::killCount(const std::string &name) const
 
 int ScapiRecorder::onSpawn(const char *cmd, int flags, int *status)
 {
-    events_.push_back(ScapiEvent{ScapiEvent::Spawn, cmd ? cmd : "", 0});
+    events_.push_back(ScapiEvent{ScapiEvent::Spawn, cmd ? cmd : "", 0, nextTimelineMark()});
     ++spawnCount_;
+    if (whenSpawned_)
+        whenSpawned_(spawnCount_);
     if (failNth_ != 0 && spawnCount_ == failNth_) {
         if (status)
             *status = failStatus_;
@@ -70,7 +73,7 @@ int ScapiRecorder::onSpawn(const char *cmd, int flags, int *status)
 
 int ScapiRecorder::onKillAll(const char *name, int signal)
 {
-    events_.push_back(ScapiEvent{ScapiEvent::KillAll, name ? name : "", signal});
+    events_.push_back(ScapiEvent{ScapiEvent::KillAll, name ? name : "", signal, nextTimelineMark()});
     return 0;
 }
 

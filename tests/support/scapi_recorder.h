@@ -4,6 +4,7 @@
 #ifndef VOZIRORUZ_TESTS_SCAPI_RECORDER_H
 #define VOZIRORUZ_TESTS_SCAPI_RECORDER_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct ScapiEvent {
     } kind;
     std::string text; // the command line, or the process name
     int signal;       // killAll only
+    long mark = 0;    // its place in the timeline shared with the log capture
 };
 
 class ScapiRecorder {
@@ -29,6 +31,9 @@ public:
     void runSpawns(bool real) { real_ = real; }
     // The nth spawn from now (1-based) returns nRet and sets the child status; 0 clears.
     void failSpawn(int nth, int nRet, int childStatus);
+    // Called for every spawn once it is recorded, before it answers, with its place (1-based)
+    // among the spawns since the recorder was made.
+    void whenSpawned(std::function<void(int nth)> hook) { whenSpawned_ = std::move(hook); }
 
     const std::vector<ScapiEvent> &events() const { return events_; }
     std::vector<std::string> spawns() const;
@@ -46,6 +51,7 @@ private:
     int failNth_ = 0;
     int failRet_ = 0;
     int failStatus_ = 0;
+    std::function<void(int)> whenSpawned_;
 };
 
 } // namespace testsupport

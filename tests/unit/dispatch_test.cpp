@@ -124,6 +124,9 @@ TEST_F(Dispatch, LogSettingIsAskedThriceAndSplitIntoLevelAndType)
         EXPECT_EQ(unvoziroruzLogLevel, 7);
         EXPECT_EQ(unvoziroruzLogType, 3);
         EXPECT_TRUE(log.contains("Log Level [7] Log Type [3]\n"));
+        // The setting holds from the call's first line on, which the old level 5 held back.
+        ASSERT_FALSE(log.syslog().empty());
+        EXPECT_NE(log.syslog()[0].text.find("}:DynDNS Handler function: ops = 2048\n"), std::string::npos);
     }
     EXPECT_EQ(ScriptedDaemon::sids, (std::vector<uint16_t>{42, 42, 42}));
     EXPECT_EQ(data.result, 0);

@@ -31,6 +31,7 @@ enum Fault {
 };
 
 constexpr int kQueryCode = -77; // what a failed query answers
+constexpr int kStartCode = -5;  // what a failed start answers, with the child status 0
 
 struct Operation {
     const char *name;
@@ -69,14 +70,16 @@ struct Outcome {
     bool listGone = false;        // the request's list is null after the call
     bool reportedNone = false;    // reportErrObj was not called
     long leaked = 0;              // blocks left once the request's list and the handed-over ones are freed
+    long callsBeforeFailedStart[kFaultKinds] = {}; // the calls made when the failing start came
 };
 
 // Two clients on eth1, each with an enabled and a disabled hostname; a dyndns (Server.1), a noip
 // (Server.2) and a phddns server (Server.3). Client 1 names the first, client 2 the third.
 void buildGateway(servd::ModelStore &model);
 
-// One call of the entry point, with call k of that kind failing (none for k 0).
-Outcome runOnce(const Operation &op, Fault fault = kCalloc, long k = 0);
+// One call of the entry point, with call k of that kind failing (none for k 0), and the start
+// failedStart failing first (none for 0).
+Outcome runOnce(const Operation &op, Fault fault = kCalloc, long k = 0, int failedStart = 0);
 
 } // namespace faultsweep
 

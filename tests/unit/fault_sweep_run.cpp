@@ -13,6 +13,7 @@
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
 #include "query_args.h"
+#include "sl/launch.h"
 #include "sl/sl_dyndns.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
@@ -169,7 +170,7 @@ void buildGateway(servd::ModelStore &m)
     }
 }
 
-Outcome runOnce(const Operation &op, Fault fault, long k)
+Outcome runOnce(const Operation &op, Fault fault, long k, int failedStart)
 {
     Outcome out;
     long before = kivhelper_liveBlocks();
@@ -199,6 +200,16 @@ Outcome runOnce(const Operation &op, Fault fault, long k)
         gSpans = &out.spans;
         kivhelper_reset();
         arm(daemon, fault, k);
+        recorder.failSpawn(failedStart, kStartCode, 0);
+        recorder.whenSpawned([&](int nth) {
+            if (nth != failedStart)
+                return;
+            for (int kind = 0; kind < 3; ++kind)
+                out.callsBeforeFailedStart[kind] = kivhelper_calls(static_cast<KivCall>(kind));
+            out.callsBeforeFailedStart[kQuery] = static_cast<long>(daemon.queries().size());
+            out.callsBeforeFailedStart[kMerge] = gMerge.calls;
+            out.callsBeforeFailedStart[kDelObj] = gDelObj.calls;
+        });
         gCounting = true;
         sl_dyndns_handler(&table, &data);
         gCounting = false;
@@ -218,7 +229,8 @@ Outcome runOnce(const Operation &op, Fault fault, long k)
         }
         out.writes = writeBacks(data.objList);
         out.spawns = recorder.spawns();
-        out.stops = recorder.killCount("ez-ipupdate") + recorder.killCount("phddns");
+        for (const launch::ClientProgram &program : launch::programs())
+            out.stops += recorder.killCount(program.name);
         out.queries = daemon.queries();
         out.listGone = data.objList == nullptr;
         out.reportedNone = daemon.reported().empty();

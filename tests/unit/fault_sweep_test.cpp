@@ -243,6 +243,21 @@ void expectReported(const Operation &op, Fault fault, long k, const Outcome &cle
 }
 
 class FaultSweep : public ::testing::TestWithParam<Operation> {};
+class FaultSweepAfterAFailedStart : public ::testing::TestWithParam<Operation> {};
+
+std::vector<Operation> operationsThatStart()
+{
+    std::vector<Operation> starting;
+    for (const Operation &op : kOperations)
+        if (op.cleanSpawns > 0)
+            starting.push_back(op);
+    return starting;
+}
+
+std::string operationName(const ::testing::TestParamInfo<Operation> &info)
+{
+    return info.param.name;
+}
 
 } // namespace
 
@@ -281,5 +296,28 @@ TEST_P(FaultSweep, EveryFailingCallIsReportedAndLeavesNoList)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(kOperations),
-                         [](const ::testing::TestParamInfo<Operation> &info) { return std::string(info.param.name); });
+// A failure after a failure: the first start fails, which ends nothing but writes the Status
+// "Error" of its hostname and client, and then each later call of that run fails in turn.
+TEST_P(FaultSweepAfterAFailedStart, EveryLaterCallFailingIsReportedToo)
+{
+    ClientRun files;
+    const Operation &op = GetParam();
+    Outcome failedStart = runOnce(op, kCalloc, 0, 1);
+    ASSERT_EQ(failedStart.result, 0); // a start that fails refuses nothing
+    ASSERT_EQ(joined(failedStart.lines), "");
+    ASSERT_EQ(failedStart.spawns.size(), op.cleanSpawns);
+    long later = 0;
+    for (int kind = 0; kind < kFaultKinds; ++kind) {
+        Fault fault = static_cast<Fault>(kind);
+        for (long k = failedStart.callsBeforeFailedStart[fault] + 1; k <= failedStart.calls[fault]; ++k, ++later) {
+            SCOPED_TRACE(std::string("start 1, then ") + kFaultNames[fault] + " call " + std::to_string(k) + " of " +
+                         std::to_string(failedStart.calls[fault]));
+            expectReported(op, fault, k, failedStart, runOnce(op, fault, k, 1));
+        }
+    }
+    EXPECT_GT(later, 0) << "no call came after the failed start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(kOperations), operationName);
+INSTANTIATE_TEST_SUITE_P(Operations, FaultSweepAfterAFailedStart, ::testing::ValuesIn(operationsThatStart()),
+                         operationName);

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <stdlib.h>
-#include <sys/time.h>
+#include <string.h>
 #include <time.h>
 
 #include <functional>
-#include <regex>
 #include <string>
 
 #include "log/log.h"
+#include "support/fixed_clock.h"
 #include "support/log_capture.h"
 
 using namespace testsupport;
@@ -98,22 +97,22 @@ TEST(Log, ConsoleEntryHasColourTimeWordMessageAndReset)
 {
     struct Case {
         void (*emit)();
+        int line;
         const char *colour, *word;
     } cases[] = {
-        {[] { SL_LOG_CRITICAL("m\n"); }, "\033[31m", "CRITICAL"},
-        {[] { SL_LOG_ERROR("m\n"); }, "\033[38;5;214m", "ERROR"},
-        {[] { SL_LOG_INFO("m\n"); }, "\033[0m", "INFO"},
-        {[] { SL_LOG_DEBUG("m\n"); }, "\033[0m", "DEBUG"},
+        {[] { SL_LOG_CRITICAL("m\n"); }, __LINE__, "\033[31m", "CRITICAL"},
+        {[] { SL_LOG_ERROR("m\n"); }, __LINE__, "\033[38;5;214m", "ERROR"},
+        {[] { SL_LOG_INFO("m\n"); }, __LINE__, "\033[0m", "INFO"},
+        {[] { SL_LOG_DEBUG("m\n"); }, __LINE__, "\033[0m", "DEBUG"},
     };
+    FixedClock clock(1772600767); // 2026-03-04 05:06:07 UTC
     for (const Case &c : cases) {
-        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        SCOPED_TRACE(c.word);
         LogCapture log(7, 2);
         c.emit();
-        std::string out = log.console();
-        std::string escaped = std::regex_replace(c.colour, std::regex(R"([\[\]])"), R"(\$&)");
-        std::regex shape(escaped + R"(<\d\d-\d\d-\d{4} \d\d:\d\d:\d\d> \[)" + c.word +
-                         R"(\] voziroruz\{operator\(\), \d+\}:m\n\x1b\[0m)");
-        EXPECT_TRUE(std::regex_match(out, shape)) << out;
+        // Flushed by the writer itself: a daemon's standard output may be a pipe read meanwhile.
+        EXPECT_EQ(log.consoleWritten(), std::string(c.colour) + "<04-03-2026 05:06:07> [" + c.word +
+                                            "] voziroruz{operator(), " + std::to_string(c.line) + "}:m\n\033[0m");
     }
 }
 
@@ -126,8 +125,19 @@ TEST(Log, LongMessageReachesTheConsoleWhole)
 }
 
 namespace {
+
 bool gFailLocaltime;
+
+// Fills the stack below its caller with 0xAA, where the locals of the caller's next call will lie:
+// a buffer that is not cleared then holds no zero by chance.
+__attribute__((noinline)) void poisonStack()
+{
+    unsigned char junk[64 * 1024];
+    memset(junk, 0xAA, sizeof junk);
+    asm volatile("" : : "r"(junk) : "memory");
 }
+
+} // namespace
 
 // A local-time conversion that can be made to fail.
 extern "C" struct tm *localtime_r(const time_t *timep, struct tm *result)
@@ -143,9 +153,21 @@ TEST(Log, FailedTimeConversionLeavesEmptyBrackets)
 {
     LogCapture log(7, 2);
     gFailLocaltime = true;
+    poisonStack();
     SL_LOG_ERROR("m\n");
     gFailLocaltime = false;
     EXPECT_EQ(log.console().rfind("\033[38;5;214m<> [ERROR] voziroruz{", 0), 0u);
+}
+
+TEST(Log, ALineTheCLibraryCannotFormatIsEmpty)
+{
+    LogCapture log(7, 3);
+    poisonStack();
+    SL_LOG_ERROR_AS("f", "%ls\n", L"\u00e9"); // no character of the C locale
+    ASSERT_EQ(log.syslog().size(), 1u);
+    EXPECT_EQ(log.syslog()[0].text, "");
+    const std::string console = log.console();
+    EXPECT_EQ(console.substr(console.find("> [")), "> [ERROR] \033[0m");
 }
 
 TEST(Log, ControlBytesOfValuesAreShownAsHex)
@@ -196,36 +218,44 @@ TEST(Log, LineOfControlBytesIsCutWithinItsBuffer)
 
 TEST(Log, OnlyALineThatDoesNotFitItsBufferIsCut)
 {
-    // Lines around the 8 KiB buffer, the prefix and the format's own line ends included; the
-    // buffer's terminator takes one byte of it.
+    // Lines around the 8 KiB buffer, the prefix and the format's own line ends included, and a value's
+    // control byte as it is shown (four bytes); the buffer's terminator takes one byte of it.
     using Emit = void (*)(const char *);
     const Emit oneEnd = [](const char *v) { SL_LOG_ERROR_AS("f", "%s\n", v); };
     const Emit noEnd = [](const char *v) { SL_LOG_ERROR_AS("f", "%s", v); };
     const Emit twoEnds = [](const char *v) { SL_LOG_ERROR_AS("f", "%s\n\n", v); };
     struct Case {
-        size_t total; // bytes of the whole line
+        size_t total; // bytes of the whole line as it is written
         Emit emit;
         const char *end;
         bool whole;
+        size_t controls; // control bytes at the value's start
     } cases[] = {
-        {8187, oneEnd, "\n", true},  {8188, oneEnd, "\n", true},    {8191, oneEnd, "\n", true},
-        {8192, oneEnd, "\n", false}, {8300, oneEnd, "\n", false},   {8191, noEnd, "", true},
-        {8192, noEnd, "", false},    {8191, twoEnds, "\n\n", true}, {8192, twoEnds, "\n\n", false},
+        {8187, oneEnd, "\n", true, 0},     {8188, oneEnd, "\n", true, 0},  {8191, oneEnd, "\n", true, 0},
+        {8192, oneEnd, "\n", false, 0},    {8193, oneEnd, "\n", false, 0}, {8300, oneEnd, "\n", false, 0},
+        {8191, noEnd, "", true, 0},        {8192, noEnd, "", false, 0},    {8191, twoEnds, "\n\n", true, 0},
+        {8192, twoEnds, "\n\n", false, 0}, {8191, oneEnd, "\n", true, 1},  {8192, oneEnd, "\n", false, 1},
+        {8193, oneEnd, "\n", false, 1},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.total) + " bytes ending in " + std::to_string(strlen(c.end)) + " line ends");
+        SCOPED_TRACE(std::to_string(c.total) + " bytes ending in " + std::to_string(strlen(c.end)) +
+                     " line ends, with " + std::to_string(c.controls) + " control bytes");
         LogCapture log(7, 1);
         c.emit("");
         ASSERT_EQ(log.syslog().size(), 1u);
         const std::string prefix = log.syslog()[0].text.substr(0, log.syslog()[0].text.find("}:") + 2);
-        const std::string value(c.total - prefix.size() - strlen(c.end), 'v');
+        const std::string plain(c.total - prefix.size() - strlen(c.end) - 4 * c.controls, 'v');
+        const std::string value = std::string(c.controls, '\x01') + plain;
         log.clear();
         c.emit(value.c_str());
         ASSERT_EQ(log.syslog().size(), 1u);
         const std::string &text = log.syslog()[0].text;
         if (c.whole) {
             EXPECT_EQ(text.size(), c.total);
-            EXPECT_TRUE(text == prefix + value + c.end);
+            std::string shown;
+            for (size_t i = 0; i < c.controls; ++i)
+                shown += "\\x01";
+            EXPECT_TRUE(text == prefix + shown + plain + c.end);
         } else {
             EXPECT_EQ(text.size(), 8191u);
             EXPECT_EQ(text.substr(text.size() - 5), "v...\n");
@@ -233,41 +263,16 @@ TEST(Log, OnlyALineThatDoesNotFitItsBufferIsCut)
     }
 }
 
-namespace {
-bool gFixedTime;
-}
-
-// A clock that can be held at the start of 1970.
-extern "C" int gettimeofday(struct timeval *tv, void *tz)
-{
-    if (gFixedTime) {
-        tv->tv_sec = 0;
-        tv->tv_usec = 0;
-        return 0;
-    }
-    int (*real)(struct timeval *, void *) =
-        reinterpret_cast<int (*)(struct timeval *, void *)>(dlsym(RTLD_NEXT, "gettimeofday"));
-    return real(tv, tz);
-}
-
 TEST(Log, ConsoleTimeFollowsAChangedZone)
 {
-    const char *saved = getenv("TZ");
-    std::string savedZone = saved ? saved : "";
-    gFixedTime = true;
+    FixedClock clock(0, "UTC0");
     std::vector<std::string> seen;
     for (const char *zone : {"UTC0", "EAST-3"}) {
-        setenv("TZ", zone, 1);
+        clock.setZone(zone);
         LogCapture log(7, 2);
         SL_LOG_ERROR("m\n");
         seen.push_back(log.console().substr(0, log.console().find('>') + 1));
     }
-    gFixedTime = false;
-    if (saved)
-        setenv("TZ", savedZone.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
     EXPECT_EQ(seen,
               (std::vector<std::string>{"\033[38;5;214m<01-01-1970 00:00:00>", "\033[38;5;214m<01-01-1970 03:00:00>"}));
 }

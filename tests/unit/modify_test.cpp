@@ -80,7 +80,7 @@ TEST_F(Modify, RefusedModifyHandsTheErrorListOverInPlaceOfTheRequest)
     EXPECT_EQ(kivhelper_liveBlocks(), baseline + 3);
     EXPECT_TRUE(log.contains("Operation is not successfull, requesting rollback\n"));
     EXPECT_TRUE(log.contains("DynDNS ops = 2 Returns [-217]\n"));
-    EXPECT_EQ(scapi.killCount("ez-ipupdate"), 0);
+    EXPECT_TRUE(scapi.events().empty()); // nothing stopped, nothing started
 }
 
 TEST_F(Modify, FailureWithoutErrorRecordsLeavesNoListAndReportsNothing)

@@ -7,8 +7,10 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,6 +54,128 @@ extern "C" int remove(const char *path) noexcept
 }
 
 namespace {
+
+// The one call on the phddns file's temporary that fails: the nth of its kind ("write" for fputs,
+// fwrite and fprintf alike, "fchmod", "fdopen", "fflush", "fsync", "fclose"); none while call is null.
+struct FileFault {
+    const char *call = nullptr;
+    int nth = 0;
+    int seen = 0; // calls of that kind on the temporary so far
+};
+FileFault gFileFault;
+// mkostemp calls, each of which makes a descriptor when it succeeds.
+int gTemporariesMade;
+
+bool onTheTemporary(int fd)
+{
+    char link[64];
+    char target[PATH_MAX];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, target, sizeof target - 1);
+    if (n < 0)
+        return false;
+    target[n] = '\0';
+    const std::string base = kPhddns.substr(kPhddns.rfind('/') + 1);
+    return strstr(target, ("/." + base + ".tmp-").c_str()) != nullptr;
+}
+
+// True when this call is the one to fail; it then fails with EIO.
+bool failsNow(const char *call, int fd)
+{
+    if (!gFileFault.call || strcmp(call, gFileFault.call) != 0 || !onTheTemporary(fd) ||
+        ++gFileFault.seen != gFileFault.nth)
+        return false;
+    errno = EIO;
+    return true;
+}
+
+template <typename Fn>
+Fn nextDefinition(const char *name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+// The test program's stdio and file calls come here; all but the armed one pass straight on.
+extern "C" int fputs(const char *text, FILE *stream)
+{
+    static const auto real = nextDefinition<int (*)(const char *, FILE *)>("fputs");
+    return failsNow("write", fileno(stream)) ? EOF : real(text, stream);
+}
+
+extern "C" size_t fwrite(const void *data, size_t size, size_t count, FILE *stream)
+{
+    static const auto real = nextDefinition<size_t (*)(const void *, size_t, size_t, FILE *)>("fwrite");
+    return failsNow("write", fileno(stream)) ? 0 : real(data, size, count, stream);
+}
+
+extern "C" int fprintf(FILE *stream, const char *format, ...)
+{
+    if (failsNow("write", fileno(stream)))
+        return -1;
+    va_list args;
+    va_start(args, format);
+    const int n = vfprintf(stream, format, args);
+    va_end(args);
+    return n;
+}
+
+extern "C" int fflush(FILE *stream)
+{
+    static const auto real = nextDefinition<int (*)(FILE *)>("fflush");
+    return stream && failsNow("fflush", fileno(stream)) ? EOF : real(stream);
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = nextDefinition<int (*)(int)>("fsync");
+    return failsNow("fsync", fd) ? -1 : real(fd);
+}
+
+// A failed close has closed the stream all the same.
+extern "C" int fclose(FILE *stream)
+{
+    static const auto real = nextDefinition<int (*)(FILE *)>("fclose");
+    const bool fails = failsNow("fclose", fileno(stream));
+    const int rc = real(stream);
+    if (!fails)
+        return rc;
+    errno = EIO;
+    return EOF;
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept
+{
+    static const auto real = nextDefinition<int (*)(int, mode_t)>("fchmod");
+    return failsNow("fchmod", fd) ? -1 : real(fd, mode);
+}
+
+extern "C" FILE *fdopen(int fd, const char *mode) noexcept
+{
+    static const auto real = nextDefinition<FILE *(*)(int, const char *)>("fdopen");
+    return failsNow("fdopen", fd) ? nullptr : real(fd, mode);
+}
+
+extern "C" int mkostemp64(char *name, int flags)
+{
+    static const auto real = nextDefinition<int (*)(char *, int)>("mkostemp64");
+    ++gTemporariesMade;
+    return real(name, flags);
+}
+
+namespace {
+
+size_t openDescriptors()
+{
+    size_t n = 0;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++n;
+        closedir(dir);
+    }
+    return n;
+}
 
 // Names in the folder that start with the file's name or with a dot and it: the file, its
 // temporaries and anything else left beside it.
@@ -226,6 +350,7 @@ TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
     std::sort(want.begin(), want.end());
     EXPECT_EQ(besideFile(kPhddns), want);
     EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), 2u);
+    EXPECT_EQ(log.syslogCount("}:Removed " + folder + ".phlinux.conf.tmp-a1B2c3 left by an earlier start\n"), 1u);
     EXPECT_EQ(readFileOr(folder + "phlinux.conf.20240115", "<none>"), "szUserPWD = old \n");
     EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
 }
@@ -249,6 +374,37 @@ TEST_F(PhddnsConf, PhddnsIsNotStartedWhenItsFileCannotBePutInPlace)
     EXPECT_EQ(besideFile(kPhddns), (std::vector<std::string>{"phlinux.conf"}));
 }
 
+TEST_F(PhddnsConf, AFailedWriteFlushSyncOrCloseLeavesNoFileAndStartsNothing)
+{
+    struct Case {
+        FileFault fault;
+        bool opened; // the temporary was open for writing when the call failed
+    } cases[] = {
+        {{"fchmod", 1}, false}, {{"fdopen", 1}, false}, {{"write", 1}, true},  {{"write", 6}, true},
+        {{"fflush", 1}, true},  {{"fsync", 1}, true},   {{"fclose", 1}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fault.call) + " " + std::to_string(c.fault.nth));
+        writeFile(kPhddns, "old\n", 0600);
+        recorder_.clear();
+        LogCapture log(7, 1);
+        const size_t descriptors = openDescriptors();
+        gFileFault = c.fault;
+        const launch::StartResult result = launch::start(argsFor("phddns"));
+        const int seen = gFileFault.seen;
+        gFileFault = FileFault();
+        EXPECT_GE(seen, c.fault.nth) << "the call was not reached";
+        EXPECT_EQ(result.outcome, launch::Outcome::Failed);
+        EXPECT_EQ(result.code, -1);
+        EXPECT_TRUE(recorder_.events().empty());
+        // The old file was removed first; neither a new one nor the temporary is left, nor its descriptor.
+        EXPECT_EQ(besideFile(kPhddns), std::vector<std::string>{});
+        EXPECT_EQ(openDescriptors(), descriptors);
+        const std::string line = c.opened ? "Writing " + kPhddns + " failed" : "Cannot open " + kPhddns;
+        EXPECT_EQ(log.syslogCount("}:" + line + ", phddns not started\n"), 1u);
+    }
+}
+
 namespace {
 
 // Runs body in a child with a mount namespace of its own, in which the file's folder is a fresh
@@ -259,6 +415,7 @@ struct ChildResult {
     int rc = 0;
     bool logged = false;
     int signal = 0;
+    int temporaries = 0; // mkostemp calls
 };
 
 ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::string &line, const char *mode = "0755")
@@ -277,13 +434,14 @@ ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::st
             alarm(20);
             int rc;
             bool logged;
+            const int madeBefore = gTemporariesMade;
             {
                 LogCapture log(7, 1);
                 StderrCapture err;
                 rc = phddns::writeConf("alice", "pw", "eth1");
                 logged = line.empty() || log.syslogCount(line) == 1;
             }
-            snprintf(answer, sizeof answer, "%d %d", rc, logged ? 1 : 0);
+            snprintf(answer, sizeof answer, "%d %d %d", rc, logged ? 1 : 0, gTemporariesMade - madeBefore);
         }
         ssize_t n = ::write(fds[1], answer, strlen(answer));
         _exit(n > 0 ? 0 : 1);
@@ -301,7 +459,7 @@ ChildResult inReadOnlyFolder(const std::function<bool()> &prepare, const std::st
         return result;
     }
     int logged = 0;
-    if (n > 0 && sscanf(buf, "%d %d", &result.rc, &logged) == 2)
+    if (n > 0 && sscanf(buf, "%d %d %d", &result.rc, &logged, &result.temporaries) == 3)
         result.ran = true;
     result.logged = logged != 0;
     return result;
@@ -368,4 +526,30 @@ TEST_F(PhddnsConf, FifoInAReadOnlyFolderIsNeverOpened)
     EXPECT_EQ(result.signal, 0) << "the write hung on the FIFO";
     EXPECT_EQ(result.rc, -1);
     EXPECT_TRUE(result.logged);
+}
+
+TEST_F(PhddnsConf, ALinkWhoseTemporaryNameDoesNotFitFailsBeforeAFileIsMade)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder that refuses changes needs a mount namespace of our own";
+    // The temporary beside the target is 12 bytes longer than the target: "." before the name,
+    // ".tmp-" and six random characters after it. It must fit a path buffer with its terminator.
+    struct Case {
+        size_t targetLength;
+        int temporaries;
+    } cases[] = {{PATH_MAX - 13, 1}, {PATH_MAX - 12, 0}, {PATH_MAX - 2, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.targetLength) + " bytes");
+        const std::string target =
+            "/" + std::string(c.targetLength - 1 - strlen("/phlinux.conf"), 'd') + "/phlinux.conf";
+        ASSERT_EQ(target.size(), c.targetLength);
+        ChildResult result = inReadOnlyFolder([&] { return symlink(target.c_str(), kPhddns.c_str()) == 0; },
+                                              "}:Cannot open " + target + ", phddns not started\n");
+        if (!result.ran)
+            GTEST_SKIP() << "no mount namespace of our own here";
+        EXPECT_EQ(result.signal, 0);
+        EXPECT_EQ(result.rc, -1);
+        EXPECT_TRUE(result.logged);
+        EXPECT_EQ(result.temporaries, c.temporaries);
+    }
 }

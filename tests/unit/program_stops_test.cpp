@@ -2,6 +2,7 @@
 // Every stop of the library is a walk over the program table: each operation that stops programs
 // stops all of them once, in the table's own order, and what runs afterwards is exactly what the
 // configuration asks for, also after an earlier life of the library or a walk that ended early.
+#include <algorithm>
 #include <functional>
 
 #include "sl/launch.h"
@@ -23,6 +24,23 @@ Lines stopEvents(const std::vector<ScapiEvent> &events)
     for (const ScapiEvent &event : events)
         if (event.kind == ScapiEvent::KillAll)
             stops.push_back(event.text + " " + std::to_string(event.signal));
+    return stops;
+}
+
+// The stops among events() or timeline() lines, and what follows each.
+Lines fromFirstStop(const Lines &lines)
+{
+    auto first =
+        std::find_if(lines.begin(), lines.end(), [](const std::string &line) { return line.rfind("stop ", 0) == 0; });
+    return Lines(first, lines.end());
+}
+
+Lines stopsAmong(const Lines &lines)
+{
+    Lines stops;
+    for (const std::string &line : lines)
+        if (line.rfind("stop ", 0) == 0)
+            stops.push_back(line);
     return stops;
 }
 
@@ -139,10 +157,14 @@ TEST_F(RespawnTest, EachOperationStopsTheWholeTableOnceBeforeItsFirstStartOrNotA
             EXPECT_EQ(log->syslogCount("}:Process killed: "), 0u);
             continue;
         }
-        // The stop comes first and once; every start comes after it.
+        // The stop comes first and once, with signal 9; every start comes after it.
         ASSERT_GE(events.size(), stopsOfTheTable().size());
         EXPECT_EQ(Lines(events.begin(), events.begin() + 3), stopsOfTheTable());
-        EXPECT_EQ(stopEvents(recorder.events()), (Lines{"ez-ipupdate 9", "phddns 9", "noip2 9"}));
+        EXPECT_EQ(stopsAmong(events), stopsOfTheTable());
+        // Each line that a program was stopped comes right after its stop.
+        Lines stopped = fromFirstStop(timeline());
+        stopped.resize(std::min(stopped.size(), cycleStops().size()));
+        EXPECT_EQ(stopped, cycleStops());
         for (const launch::ClientProgram &program : launch::programs()) {
             size_t lines = 0;
             for (const SyslogEntry &entry : log->syslog())
@@ -273,6 +295,6 @@ TEST_F(RespawnTest, NotificationRestartsWhatItStoppedHoweverItsWalkEnds)
         EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), c.result);
         kivhelper_reset();
         EXPECT_EQ(running(), c.after);
-        EXPECT_EQ(stopEvents(recorder.events()), (Lines{"ez-ipupdate 9", "phddns 9", "noip2 9"}));
+        EXPECT_EQ(stopsAmong(events()), stopsOfTheTable());
     }
 }

@@ -125,6 +125,7 @@ TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
         {"0123456789abcde", nullptr, true, "0123456789abcde"},
         {"0123456789abcdef", nullptr, false, ""},
         {"012345678", "a'b", false, "012345678"}, // 'a'\''b' is 8 bytes
+        {"01234567", "a'b", false, "01234567"},   // all but its closing quote fit
         {"0123456", "a'b", true, "0123456'a'\\''b'"},
     };
     for (const Case &c : cases) {
@@ -136,8 +137,9 @@ TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
         memset(&mem, 'G', sizeof mem);
         quote::CommandLine line(mem.buf);
         line.raw(c.raw);
-        if (c.word)
-            line.word(c.word);
+        if (c.word) {
+            EXPECT_EQ(quote::appendWord(line, c.word), c.fits) << c.raw << " + " << c.word;
+        }
         EXPECT_EQ(line.fits(), c.fits) << c.raw << " + " << (c.word ? c.word : "");
         EXPECT_STREQ(line.text(), c.text);
         EXPECT_LT(strnlen(mem.buf, sizeof mem.buf), sizeof mem.buf);

@@ -72,13 +72,35 @@ TEST_F(ResolveRefs, EmptyValueEmptiesTheOtherSideWithoutAQuery)
 
 TEST_F(ResolveRefs, NameGivesThePathWithItsFinalDot)
 {
-    ASSERT_EQ(validateClient({{"X_QUORVA_COM_Interface", 101, "eth1"}, {"X_QUORVA_COM_Server", 100, "no-ip"}}), 0);
-    EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.3.");
-    EXPECT_EQ(written(kC1, "Server"), kS2);
-    EXPECT_EQ(findParam(findObject(requestList(), kC1), "Interface")->paramId, 11);
-    EXPECT_EQ(findParam(findObject(requestList(), kC1), "Server")->paramId, 10);
-    EXPECT_EQ(queried(),
-              (std::vector<std::string>{"Device.IP.Interface.|Name|eth1", "Device.DynamicDNS.Server.|Name|no-ip"}));
+    daemon.model().set("Device.IP.Interface.5.", "Name", "e");
+    daemon.model().set(kS3, "Name", "n");
+    struct Case {
+        const char *interface, *server;
+        const char *interfacePath, *serverPath;
+    } cases[] = {
+        {"eth1", "no-ip", "Device.IP.Interface.3.", kS2},
+        {"e", "n", "Device.IP.Interface.5.", kS3}, // one character is a Name like any other
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.interface);
+        RequestScope local(SL_OP_MODIFY, 9);
+        ObjListBuilder request;
+        request.object(kC1, 5)
+            .param("X_QUORVA_COM_Interface", 101, c.interface)
+            .param("X_QUORVA_COM_Server", 100, c.server);
+        local.request.objList = request.release();
+        const size_t before = queryCount();
+        ASSERT_EQ(utils_validateRequest(&local.request, stored()), 0);
+        ObjList *client = findObject(local.request.objList, kC1);
+        EXPECT_EQ(valueOf(local.request.objList, kC1, "Interface"), c.interfacePath);
+        EXPECT_EQ(valueOf(local.request.objList, kC1, "Server"), c.serverPath);
+        EXPECT_EQ(findParam(client, "Interface")->paramId, 11);
+        EXPECT_EQ(findParam(client, "Server")->paramId, 10);
+        const std::vector<std::string> all = queried();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()),
+                  (std::vector<std::string>{std::string("Device.IP.Interface.|Name|") + c.interface,
+                                            std::string("Device.DynamicDNS.Server.|Name|") + c.server}));
+    }
     for (const QueryRecord &q : daemon.queries()) {
         EXPECT_EQ(q.option, 0x100u);
         EXPECT_TRUE(q.blockZeroed);
@@ -210,6 +232,17 @@ TEST_F(ResolveRefs, FailingQueryPassesItsCodeThrough)
     request.object(kC1, 5).param("Interface", 11, "Not.A.Model.Path.");
     local.request.objList = request.release();
     EXPECT_EQ(utils_validateRequest(&local.request, stored()), servd::kFaultInvalidName);
+
+    // A daemon without the query callback answers every query with -1.
+    SlToCall withoutQueries = *daemon.callbacks();
+    withoutQueries.getObjList = nullptr;
+    pxSlToCall = &withoutQueries;
+    RequestScope bare(SL_OP_MODIFY, 9);
+    ObjListBuilder byName;
+    byName.object(kC1, 5).param("X_QUORVA_COM_Interface", 101, "eth1");
+    bare.request.objList = byName.release();
+    EXPECT_EQ(utils_validateRequest(&bare.request, stored()), -1);
+    pxSlToCall = daemon.callbacks();
 }
 
 TEST_F(ResolveRefs, FailedWriteBacksAreLoggedAndReturned)

@@ -48,7 +48,7 @@ TEST_F(RespawnTest, EnableThatIsNoBooleanEndsTheCycle)
             change.object(kS1, 20).param("Alias", 23, "main");
             EXPECT_EQ(run(ops, ops == SL_OP_MODIFY ? &change : nullptr), -217) << c.what;
             EXPECT_EQ(starts(), c.starts) << c.what << " ops " << ops;
-            EXPECT_EQ(log->syslogCount("}:Error[-217]:Invalid Parameter value\n"), 1u) << c.what;
+            EXPECT_EQ(cycleLines("Error[-217]:Invalid Parameter value\n"), 1u) << c.what;
             EXPECT_EQ(log->syslogCount("}:Error: Reading Bool Val ["), 1u) << c.what;
             Lines records;
             if (ops == SL_OP_MODIFY)
@@ -100,33 +100,18 @@ TEST_F(RespawnTest, FailedStartMarksErrorAndRefusesNothing)
         Lines timeline;
         const char *line;
     } cases[] = {
-        {"all well",
-         0,
-         0,
-         0,
-         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + c1 + " Status=Connecting", "start " + c1,
-          "write " + c2 + " Status=Disabled"},
-         nullptr},
+        {"all well", 0, 0, 0, startOf(c1, h1) + startOf(c1, h2) + Lines{"write " + c2 + " Status=Disabled"}, nullptr},
         // The client keeps its Error: the start of its second hostname does not make it Connecting.
-        {"first start fails",
-         1,
-         0,
-         0,
-         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + h1 + " Status=Error",
-          "write " + c1 + " Status=Error", "start " + c1, "write " + c2 + " Status=Disabled"},
+        {"first start fails", 1, 0, 0,
+         startOf(c1, h1) + Lines{"write " + h1 + " Status=Error", "write " + c1 + " Status=Error",
+                                 "start ez-ipupdate " + h2, "write " + c2 + " Status=Disabled"},
          nullptr},
-        {"last start fails",
-         2,
-         0,
-         0,
-         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + c1 + " Status=Connecting", "start " + c1,
-          "write " + h2 + " Status=Error", "write " + c1 + " Status=Error", "write " + c2 + " Status=Disabled"},
+        {"last start fails", 2, 0, 0,
+         startOf(c1, h1) + startOf(c1, h2) +
+             Lines{"write " + h2 + " Status=Error", "write " + c1 + " Status=Error",
+                   "write " + c2 + " Status=Disabled"},
          nullptr},
-        {"the hostname's Error cannot be written",
-         1,
-         2,
-         -1,
-         {"write " + c1 + " Status=Connecting", "start " + c1, "write " + h1 + " Status=Error"},
+        {"the hostname's Error cannot be written", 1, 2, -1, startOf(c1, h1) + Lines{"write " + h1 + " Status=Error"},
          "}:Error[-1]:Updating Status of Object[Device.DynamicDNS.Client.1.Hostname.1.].Status\n"},
         {"the Connecting write fails",
          0,
@@ -144,7 +129,7 @@ TEST_F(RespawnTest, FailedStartMarksErrorAndRefusesNothing)
         kivhelper_failAt(KIV_CALL_ADD_OBJ, c.failObject ? fetchObjects + c.failObject : 0);
         EXPECT_EQ(run(SL_OP_INIT), c.result);
         kivhelper_reset();
-        EXPECT_EQ(timeline(), afterStops(c.timeline)); // init stops before its first start
+        EXPECT_EQ(timeline(), cycleStops() + c.timeline); // init stops before its first start
         if (c.line) {
             EXPECT_EQ(log->syslogCount(c.line), 1u);
         }

@@ -2,6 +2,7 @@
 // The respawn fixture's model setup, runs and summaries.
 #include "unit/respawn_fixture.h"
 
+#include <algorithm>
 #include <map>
 
 #include "framework/list_walk.h"
@@ -58,6 +59,27 @@ std::string describeStart(const std::string &line)
     return words[0];
 }
 
+std::string startLine(const std::string &hostName, const std::string &hostObj, const std::string &ifName,
+                      const std::string &service)
+{
+    return service + " host=" + hostName + " obj=" + hostObj + " user=alice:pw if=" + ifName + " 1/30/120";
+}
+
+std::string runningAfter(const std::string &line)
+{
+    std::vector<std::string> words = shellWords(line);
+    if (words.empty())
+        return "<empty>";
+    std::map<std::string, std::string> option;
+    for (size_t i = 1; i + 1 < words.size(); ++i)
+        option[words[i]] = words[i + 1];
+    if (words[0] == "ez-ipupdate")
+        return "ez-ipupdate " + option["--obj_name"];
+    if (words[0] == "noip2")
+        return "noip2 " + option["-u"]; // the second command of the line stays
+    return words[0];
+}
+
 std::vector<std::string> stopsOfTheTable()
 {
     std::vector<std::string> stops;
@@ -71,6 +93,21 @@ std::vector<std::string> afterStops(std::vector<std::string> lines)
     std::vector<std::string> all = stopsOfTheTable();
     all.insert(all.end(), lines.begin(), lines.end());
     return all;
+}
+
+std::vector<std::string> cycleStops()
+{
+    std::vector<std::string> lines;
+    for (const std::string &stop : stopsOfTheTable()) {
+        lines.push_back(stop);
+        lines.push_back("log Process killed: " + stop.substr(stop.find(' ') + 1));
+    }
+    return lines;
+}
+
+std::vector<std::string> startOf(const std::string &client, const std::string &hostname)
+{
+    return {"write " + client + " Status=Connecting", "start ez-ipupdate " + hostname};
 }
 
 void RespawnTest::SetUp()
@@ -178,23 +215,13 @@ std::multiset<std::string> RespawnTest::running() const
 {
     std::multiset<std::string> now;
     for (const ScapiEvent &event : recorder.events()) {
-        std::vector<std::string> words = shellWords(event.text);
-        if (event.kind == ScapiEvent::KillAll) {
-            for (auto it = now.begin(); it != now.end();)
-                it = it->substr(0, it->find(' ')) == event.text ? now.erase(it) : std::next(it);
+        if (event.kind == ScapiEvent::Spawn) {
+            if (!shellWords(event.text).empty())
+                now.insert(runningAfter(event.text));
             continue;
         }
-        std::map<std::string, std::string> option;
-        for (size_t i = 1; i + 1 < words.size(); ++i)
-            option[words[i]] = words[i + 1];
-        if (words.empty())
-            continue;
-        if (words[0] == "ez-ipupdate")
-            now.insert("ez-ipupdate " + option["--obj_name"]);
-        else if (words[0] == "noip2")
-            now.insert("noip2 " + option["-u"]); // the second command of the line stays
-        else
-            now.insert(words[0]);
+        for (auto it = now.begin(); it != now.end();)
+            it = it->substr(0, it->find(' ')) == event.text ? now.erase(it) : std::next(it);
     }
     return now;
 }
@@ -229,19 +256,26 @@ bool field(const std::string &text, size_t &at, const std::string &open, const s
 
 std::vector<std::string> RespawnTest::timeline() const
 {
-    std::vector<std::string> out;
+    std::vector<std::pair<long, std::string>> marked;
     for (const SyslogEntry &entry : log->syslog()) {
         const std::string &t = entry.text;
         std::string path, name, value;
         size_t at = 0;
         if (field(t, at, "}:Add object to DB : ObjName [", "] Name : [", path) &&
             field(t, at, "", "] Value : [", name) && field(t, at, "", "]\n", value))
-            out.push_back("write " + path + " " + name + "=" + value);
-        else if ((at = 0, field(t, at, "}:Process killed: ", "\n", name)))
-            out.push_back("stop " + name);
-        else if ((at = 0, field(t, at, "}:Starting Daemon: [ez-ipupdate] Object [", "] ", path)))
-            out.push_back("start " + path);
+            marked.emplace_back(entry.mark, "write " + path + " " + name + "=" + value);
+        else if ((at = 0, field(t, at, "}:", "\n", value)) &&
+                 (value.rfind("Process killed: ", 0) == 0 ||
+                  value.find(" Notification received.") != std::string::npos))
+            marked.emplace_back(entry.mark, "log " + value);
     }
+    for (const ScapiEvent &event : recorder.events())
+        marked.emplace_back(event.mark, event.kind == ScapiEvent::KillAll ? "stop " + event.text
+                                                                          : "start " + runningAfter(event.text));
+    std::sort(marked.begin(), marked.end());
+    std::vector<std::string> out;
+    for (const auto &line : marked)
+        out.push_back(line.second);
     return out;
 }
 

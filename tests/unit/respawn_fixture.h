@@ -24,9 +24,13 @@
 namespace testsupport {
 
 const std::string kHome = "home.example.org";
-// The start startOver()'s model makes, as describeStart() shows it.
-const std::string kStartC1H1 = "dyndns host=home.example.org obj=Device.DynamicDNS.Client.1.Hostname.1. "
-                               "user=alice:pw if=eth1 1/30/120";
+
+// A start for a client that addClient() made (alice, pw) through a server without intervals, as
+// describeStart() shows it.
+std::string startLine(const std::string &hostName, const std::string &hostObj, const std::string &ifName = "eth1",
+                      const std::string &service = "dyndns");
+// The start startOver()'s model makes.
+const std::string kStartC1H1 = startLine(kHome, kC1H1);
 
 // Splits a command line the way the shell does for the forms the library writes: blanks between
 // words, '...' taken literally, a backslash quoting the next character.
@@ -35,11 +39,26 @@ std::vector<std::string> shellWords(const std::string &line);
 // A recorded start in short: "<service or program> host=<--host> obj=<--obj_name> ...".
 std::string describeStart(const std::string &line);
 
+// What runs after a recorded start: "ez-ipupdate <--obj_name>", "noip2 <-u>" or the program's name.
+std::string runningAfter(const std::string &line);
+
 // "stop <name>" for every program of the library's table, in the table's stop order: what every stop
-// of the library makes, as events() and timeline() show it.
+// of the library makes, as events() shows it.
 std::vector<std::string> stopsOfTheTable();
-// The lines of a stop followed by those given.
+// The events of a stop followed by those given.
 std::vector<std::string> afterStops(std::vector<std::string> lines);
+// One stop of the programs as timeline() shows it: each program of the table stopped, and then the
+// line that says so.
+std::vector<std::string> cycleStops();
+// One dyndns or qdns start of a client's hostname as timeline() shows it: the client's Status
+// becomes Connecting, then its ez-ipupdate starts for the hostname.
+std::vector<std::string> startOf(const std::string &client, const std::string &hostname);
+
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 class RespawnTest : public ::testing::Test {
 protected:
@@ -69,7 +88,10 @@ protected:
     // What the recorded stops and starts leave running: "ez-ipupdate <obj>", "noip2 <user>" and
     // "phddns", each as often as it runs.
     std::multiset<std::string> running() const;
-    // From the log: "write <path> <name>=<value>", "stop <name>" and "start <client path>", in order.
+    // What was written, stopped and started, and what the log said of the stops and notifications,
+    // in the order it happened: "write <path> <name>=<value>" from the log, "stop <name>" and
+    // "start <runningAfter>" from the recorder, "log <text>" for a "Process killed: " or a
+    // "Notification received." line (its text after the prefix, without the line end).
     std::vector<std::string> timeline() const;
     // Lines the cycle itself logged (its prefix) whose text after the prefix begins with text.
     size_t cycleLines(const std::string &text) const;

@@ -9,12 +9,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-Lines operator+(Lines a, const Lines &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class RespawnNotify : public RespawnTest {
 protected:
     void SetUp() override
@@ -62,9 +56,14 @@ TEST_F(RespawnNotify, OtherInterfaceOrSameAddressChangesNothing)
         EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0) << c.what;
         EXPECT_TRUE(writes().empty()) << c.what;
         EXPECT_TRUE(events().empty()) << c.what;
-        for (const std::string &line : c.lines)
-            EXPECT_EQ(cycleLines(line), 1u) << c.what << ": " << line;
-        EXPECT_EQ(cycleLines("Wan Down Received for the interface.\n"), 2u) << c.what;
+        // Each client's two lines, in client order.
+        Lines seen;
+        for (const SyslogEntry &entry : log->syslog())
+            if (entry.text.rfind("voziroruz{sl_dyndns_respawn_daemon, ", 0) == 0)
+                seen.push_back(entry.text.substr(entry.text.find("}:") + 2));
+        EXPECT_EQ(seen, (Lines{c.lines[0], "Wan Down Received for the interface.\n", c.lines[1],
+                               "Wan Down Received for the interface.\n"}))
+            << c.what;
     }
 }
 
@@ -73,16 +72,11 @@ TEST_F(RespawnNotify, NewAddressIsWrittenThenProgramsStopOnceThenEveryHostnameSt
     NotifyList notify;
     notify.add("ipaddr", "10.0.0.2").add("conn_ifname", "wan9").add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(timeline(),
-              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9"} +
-               afterStops({"write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                           "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                           "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)})));
+    EXPECT_EQ(timeline(), Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9"} + cycleStops() +
+                              startOf(kC1, kC1H1) + startOf(kC1, kC1H2) + startOf(kC2, kC2H1));
     // Client.2's program was stopped too, so it starts again after the walk.
-    EXPECT_EQ(events(),
-              afterStops({"start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                          "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
-                          "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120"}));
+    EXPECT_EQ(events(), afterStops({"start " + startLine("a", kC1H1), "start " + startLine("b", kC1H2),
+                                    "start " + startLine("c", kC2H1, "ppp0")}));
     EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
                                writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7)}));
     // Each start of the walk carries the notified address; the restart starts as init does.
@@ -100,13 +94,10 @@ TEST_F(RespawnNotify, OneStopServesEveryClientOfTheNotification)
     NotifyList notify;
     notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(timeline(),
-              (Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9"} +
-               afterStops({"write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                           "write " + std::string(kC1) + " Status=Connecting", "start " + std::string(kC1),
-                           "write " + std::string(kC3) + " X_QUORVA_COM_IpAddr=10.0.0.9",
-                           "write " + std::string(kC3) + " Status=Connecting", "start " + std::string(kC3),
-                           "write " + std::string(kC2) + " Status=Connecting", "start " + std::string(kC2)})));
+    EXPECT_EQ(timeline(), Lines{"write " + std::string(kC1) + " X_QUORVA_COM_IpAddr=10.0.0.9"} + cycleStops() +
+                              startOf(kC1, kC1H1) + startOf(kC1, kC1H2) +
+                              Lines{"write " + std::string(kC3) + " X_QUORVA_COM_IpAddr=10.0.0.9"} +
+                              startOf(kC3, kC3H1) + startOf(kC2, kC2H1));
 }
 
 TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
@@ -135,11 +126,9 @@ TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
     NotifyList notify;
     notify.add("conn_ifname", "eth1").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(events(), afterStops({"start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                                    "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120",
-                                    "start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
-                                    "start phddns", "start noip user=alice if=ppp0",
-                                    "start dyndns host=g obj=" + c6 + "Hostname.1. user=alice:pw if=eth1 1/30/120"}));
+    EXPECT_EQ(events(), afterStops({"start " + startLine("a", kC1H1), "start " + startLine("b", kC1H2),
+                                    "start " + startLine("c", kC2H1, "ppp0"), "start phddns",
+                                    "start noip user=alice if=ppp0", "start " + startLine("g", c6 + "Hostname.1.")}));
     // The restarts write no address and leave disabled hostnames as they were.
     EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
                                writeBack(kC1, "Status", "Connecting", 7), writeBack(c7, "Status", "Disabled", 7),
@@ -186,18 +175,23 @@ TEST_F(RespawnNotify, EntryPointRunsTheSameStepsForUpAndDown)
 {
     for (uint32_t id : {73u, 74u}) {
         recorder.clear();
+        log->clear();
         NotifyList notify;
         notify.add("conn_ifname", "ppp0").add("ipaddr", "192.0.2.7");
         call(SL_OP_NOTIFY, nullptr, id, &notify);
         EXPECT_EQ(request().result, 0);
-        EXPECT_EQ(events(),
-                  afterStops({"start dyndns host=c obj=" + std::string(kC2H1) + " user=alice:pw if=ppp0 1/30/120",
-                              "start dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120",
-                              "start dyndns host=b obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"}))
+        EXPECT_EQ(events(), afterStops({"start " + startLine("c", kC2H1, "ppp0"), "start " + startLine("a", kC1H1),
+                                        "start " + startLine("b", kC1H2)}))
             << id;
         EXPECT_EQ(writes(),
                   (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),
                          writeBack(kC2, "Status", "Connecting", 7), writeBack(kC1, "Status", "Connecting", 7)}))
+            << id;
+        // The notification is named before the cycle acts on it.
+        const std::string named = id == 73u ? "WAN UP" : "WAN DOWN";
+        EXPECT_EQ(timeline(), Lines{"log " + named + " Notification received."} +
+                                  Lines{"write " + std::string(kC2) + " X_QUORVA_COM_IpAddr=192.0.2.7"} + cycleStops() +
+                                  startOf(kC2, kC2H1) + startOf(kC1, kC1H1) + startOf(kC1, kC1H2))
             << id;
     }
 }

@@ -108,7 +108,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
              m.set(kC1H2, "Name", "second.example.org");
          },
          {writeBack(kC1H1, "Status", "Disabled", 17), writeBack(kC1, "Status", "Connecting", 7)},
-         {"dyndns host=second.example.org obj=" + std::string(kC1H2) + " user=alice:pw if=eth1 1/30/120"},
+         {startLine("second.example.org", kC1H2)},
          0},
         {"hostname without Enable",
          [](servd::ModelStore &m) {
@@ -147,14 +147,11 @@ TEST_F(RespawnTest, StartsNestClientsThenMatchingEnabledServersThenHostnames)
     addClient("Device.DynamicDNS.Client.10.", "eth10");
     addHostname("Device.DynamicDNS.Client.10.Hostname.1.", "d");
     EXPECT_EQ(run(SL_OP_INIT), 0);
-    auto start = [](const char *service, const char *host, const std::string &obj, const char *ifName) {
-        return std::string(service) + " host=" + host + " obj=" + obj + " user=alice:pw if=" + ifName + " 1/30/120";
-    };
     const std::string c10h1 = "Device.DynamicDNS.Client.10.Hostname.1.";
-    EXPECT_EQ(starts(), (Lines{start("dyndns", "a", kC1H1, "eth1"), start("dyndns", "b", kC1H2, "eth1"),
-                               start("qdns", "a", kC1H1, "eth1"), start("qdns", "b", kC1H2, "eth1"),
-                               start("dyndns", "c", kC2H1, "ppp0"), start("qdns", "c", kC2H1, "ppp0"),
-                               start("dyndns", "d", c10h1, "eth10"), start("qdns", "d", c10h1, "eth10")}));
+    EXPECT_EQ(starts(), (Lines{startLine("a", kC1H1), startLine("b", kC1H2), startLine("a", kC1H1, "eth1", "qdns"),
+                               startLine("b", kC1H2, "eth1", "qdns"), startLine("c", kC2H1, "ppp0"),
+                               startLine("c", kC2H1, "ppp0", "qdns"), startLine("d", c10h1, "eth10"),
+                               startLine("d", c10h1, "eth10", "qdns")}));
     EXPECT_EQ(writes(), (Lines{writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7),
                                writeBack("Device.DynamicDNS.Client.10.", "Status", "Connecting", 7)}));
     EXPECT_EQ(log->syslogCount(std::string("}:Matched Server: ") + kS1 + "\n"), 3u);
@@ -264,7 +261,7 @@ TEST_F(RespawnTest, DeletedObjectsAreLoggedAndPassedOver)
     ObjListBuilder change;
     change.object(kC2, 5, 2).object(kS2, 20, 2).object(kC1H2, 15, 2);
     EXPECT_EQ(run(SL_OP_MODIFY, &change), 0);
-    EXPECT_EQ(starts(), (Lines{"dyndns host=a obj=" + std::string(kC1H1) + " user=alice:pw if=eth1 1/30/120"}));
+    EXPECT_EQ(starts(), (Lines{startLine("a", kC1H1)}));
     // Client.2 is passed over before its server walk, so the deleted server is met once.
     for (const char *path : {kC2, kS2, kC1H2})
         EXPECT_EQ(cycleLines(std::string("Object is Set to delete [") + path + "]."), 1u) << path;

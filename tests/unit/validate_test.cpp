@@ -301,27 +301,35 @@ TEST_F(ValidateTest, CleanUpWriteFailuresEndTheValidation)
         {KIV_CALL_ADD_PARAM, 3, -12, "}:Error[-12]:Updating Status of Object[Device.DynamicDNS.Client.1.].Status\n"},
         {KIV_CALL_CALLOC, 1, -12, "}:Creating Object List failed\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.logged);
-        RequestScope local(SL_OP_MODIFY, 9);
-        ObjListBuilder request;
-        request.object(kS1, 20, OBJ_FLAG_DELETE);
-        local.request.objList = request.release();
-        ObjList *list = stored();
-        LogCapture log;
-        // Counted from the call on: the daemon's answer adds entries too, so fail from the writes.
-        long answerObjs = 0, answerParams = 0;
-        if (c.call != KIV_CALL_CALLOC) {
-            // Client.1, 2 and 3 with their Server each come back from the query.
-            answerObjs = 3;
-            answerParams = 3;
+    // The clean-up runs for a deleted object of either kind; Client.1's Server names the one deleted.
+    struct Deleted {
+        const char *path;
+        uint16_t oid;
+    } deleted[] = {{kS1, 20}, {kC3, 5}};
+    for (const Deleted &d : deleted) {
+        daemon.model().set(kC1, "Server", d.path);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(d.path) + ": " + c.logged);
+            RequestScope local(SL_OP_MODIFY, 9);
+            ObjListBuilder request;
+            request.object(d.path, d.oid, OBJ_FLAG_DELETE);
+            local.request.objList = request.release();
+            ObjList *list = stored();
+            LogCapture log;
+            // Counted from the call on: the daemon's answer adds entries too, so fail from the writes.
+            long answerObjs = 0, answerParams = 0;
+            if (c.call != KIV_CALL_CALLOC) {
+                // Client.1, 2 and 3 with their Server each come back from the query.
+                answerObjs = 3;
+                answerParams = 3;
+            }
+            kivhelper_failAt(c.call, c.nth + (c.call == KIV_CALL_ADD_OBJ ? answerObjs : answerParams));
+            EXPECT_EQ(utils_validateRequest(&local.request, list), c.result);
+            kivhelper_reset();
+            EXPECT_EQ(log.syslogCount(c.logged), 1u);
+            EXPECT_EQ(gpxErrObj, nullptr);
+            EXPECT_EQ(findObject(local.request.objList, kC2), nullptr); // the scan stopped at Client.1
         }
-        kivhelper_failAt(c.call, c.nth + (c.call == KIV_CALL_ADD_OBJ ? answerObjs : answerParams));
-        EXPECT_EQ(utils_validateRequest(&local.request, list), c.result);
-        kivhelper_reset();
-        EXPECT_EQ(log.syslogCount(c.logged), 1u);
-        EXPECT_EQ(gpxErrObj, nullptr);
-        EXPECT_EQ(findObject(local.request.objList, kC2), nullptr); // the scan stopped at Client.1
     }
 }
 
