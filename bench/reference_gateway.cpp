@@ -8,7 +8,7 @@
 #include <string>
 
 #include "sl/sl_dyndns.h"
-#include "query_args.h"
+#include "model/query_args.h"
 #include "support/lists.h"
 
 namespace bench {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/data_model.h"
-#include "store_rules.h"
+#include "model/store_rules.h"
 
 namespace {
 

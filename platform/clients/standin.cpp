@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 #include "whole_file.h"
 
 #ifndef STANDIN_PROGRAM

@@ -7,7 +7,7 @@
 # usage: check_host_commands.sh SOURCE-ROOT HOST|-   (-: no host to run, as in a cross build)
 set -eu
 root=$1 host=$2
-table=$root/platform/servd/command_table.cpp man=$root/docs/servd-host.1 guide=$root/docs/development-host.md
+table=$root/platform/servd/commands/command_table.cpp man=$root/docs/servd-host.1 guide=$root/docs/development-host.md
 
 commands=$(sed -n '/^const Command kCommands\[\] = {/,/^};/p' "$table" | sed -n 's/^ *{"\([a-z-]*\)",.*/\1/p')
 [ -n "$commands" ] || { echo "no command found in the table of $table"; exit 1; }

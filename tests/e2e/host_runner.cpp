@@ -23,7 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol.h"
+#include "protocol/protocol.h"
 #include "sandbox_processes.h"
 
 extern char **environ;

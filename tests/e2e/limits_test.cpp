@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "host_runner.h"
-#include "protocol.h"
+#include "protocol/protocol.h"
 #include "sandbox_processes.h"
 
 using namespace e2e;

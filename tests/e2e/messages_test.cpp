@@ -11,7 +11,7 @@
 #include <iostream>
 
 #include "host_runner.h"
-#include "protocol.h"
+#include "protocol/protocol.h"
 
 using namespace e2e;
 

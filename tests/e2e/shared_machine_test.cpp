@@ -13,7 +13,7 @@
 #include <iostream>
 
 #include "host_runner.h"
-#include "protocol.h"
+#include "protocol/protocol.h"
 #include "second_user.h"
 
 using namespace e2e;

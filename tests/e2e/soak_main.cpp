@@ -28,8 +28,8 @@
 #include <map>
 #include <sstream>
 
-#include "model_store.h"
-#include "protocol.h"
+#include "model/model_store.h"
+#include "protocol/protocol.h"
 #include "sandbox_processes.h"
 #include "soak_model.h"
 #include "soak_ops.h"

@@ -18,7 +18,7 @@
 #include <map>
 #include <sstream>
 
-#include "model_file.h"
+#include "model/model_file.h"
 
 using namespace servd;
 

@@ -9,7 +9,7 @@
 #include "framework/list_walk.h"
 #include "framework/sl_callbacks.h"
 #include "kivhelper_testing.h"
-#include "model_store.h"
+#include "model/model_store.h"
 #include "support/lists.h"
 #include "utils/list_owner.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "kivhelper_testing.h"
-#include "query_args.h"
+#include "model/query_args.h"
 #include "sl/sl_dyndns.h"
 
 namespace testsupport {

@@ -12,7 +12,7 @@
 
 #include "framework/sl_callbacks.h"
 #include "framework/sl_data.h"
-#include "model_store.h"
+#include "model/model_store.h"
 
 namespace testsupport {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/help_objlist.h"
-#include "request_list.h"
+#include "model/request_list.h"
 
 namespace testsupport {
 

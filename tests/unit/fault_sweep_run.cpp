@@ -12,7 +12,7 @@
 
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
-#include "query_args.h"
+#include "model/query_args.h"
 #include "sl/launch.h"
 #include "sl/sl_dyndns.h"
 #include "support/log_capture.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "framework/data_model.h"
-#include "model_store.h"
-#include "schema.h"
+#include "model/model_store.h"
+#include "model/schema.h"
 #include "utils/model_ids.h"
 
 namespace {

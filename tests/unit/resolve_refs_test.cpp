@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "query_args.h"
+#include "model/query_args.h"
 #include "utils/client_refs.h"
 #include "validate_fixture.h"
 

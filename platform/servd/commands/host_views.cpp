@@ -10,8 +10,8 @@
 
 #include "command_table.h"
 #include "host.h"
-#include "model_file.h"
-#include "paths.h"
+#include "model/model_file.h"
+#include "model/paths.h"
 #include "requests.h"
 
 namespace servd {

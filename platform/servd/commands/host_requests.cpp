@@ -13,10 +13,10 @@
 #include "command_table.h"
 #include "framework/list_walk.h"
 #include "host.h"
-#include "paths.h"
+#include "model/paths.h"
 #include "requests.h"
-#include "schema.h"
-#include "store_rules.h"
+#include "model/schema.h"
+#include "model/store_rules.h"
 
 namespace servd {
 namespace {

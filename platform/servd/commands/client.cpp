@@ -13,8 +13,8 @@
 
 #include "command_table.h"
 #include "host_paths.h"
-#include "model_file.h"
-#include "protocol.h"
+#include "model/model_file.h"
+#include "protocol/protocol.h"
 #include "scenario.h"
 
 extern char **environ;

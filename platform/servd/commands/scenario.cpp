@@ -10,7 +10,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "model_store.h"
+#include "model/model_store.h"
 #include "requests.h"
 
 namespace servd {

@@ -20,13 +20,13 @@
 #include <map>
 #include <optional>
 
-#include "command_table.h"
-#include "host.h"
-#include "host_paths.h"
-#include "model_file.h"
+#include "commands/command_table.h"
+#include "commands/host.h"
+#include "commands/host_paths.h"
+#include "model/model_file.h"
 #include "output_block.h"
-#include "peer.h"
-#include "protocol.h"
+#include "protocol/peer.h"
+#include "protocol/protocol.h"
 #include "sandbox.h"
 #include "sender.h"
 

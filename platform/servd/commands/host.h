@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "daemon.h"
-#include "library.h"
-#include "model_file.h"
-#include "model_store.h"
-#include "protocol.h"
+#include "library/daemon.h"
+#include "library/library.h"
+#include "model/model_file.h"
+#include "model/model_store.h"
+#include "protocol/protocol.h"
 #include "requests.h"
 
 namespace servd {

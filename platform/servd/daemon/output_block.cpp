@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "put_all.h"
+#include "model/put_all.h"
 
 namespace servd {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "framework/list_walk.h"
-#include "query_args.h"
+#include "model/query_args.h"
 
 namespace servd {
 namespace {

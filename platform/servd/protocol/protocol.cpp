@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "peer.h"
-#include "put_all.h"
+#include "model/put_all.h"
 
 namespace servd {
 namespace {

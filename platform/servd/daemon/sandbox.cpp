@@ -17,9 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "model_folder.h"
-#include "model_store.h"
-#include "scenario.h"
+#include "model/model_folder.h"
+#include "model/model_store.h"
+#include "commands/scenario.h"
 
 namespace servd {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "library.h"
 #include "library_log.h"
-#include "model_store.h"
+#include "model/model_store.h"
 
 namespace servd {
 

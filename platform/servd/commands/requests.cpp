@@ -5,8 +5,8 @@
 #include <string.h>
 
 #include "framework/list_walk.h"
-#include "model_store.h"
-#include "paths.h"
+#include "model/model_store.h"
+#include "model/paths.h"
 
 namespace servd {
 

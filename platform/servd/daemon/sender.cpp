@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "model_store.h"
-#include "requests.h"
+#include "model/model_store.h"
+#include "commands/requests.h"
 
 namespace servd {
 

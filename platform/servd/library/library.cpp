@@ -6,8 +6,8 @@
 #include <dlfcn.h>
 #include <string.h>
 
-#include "model_store.h"
-#include "paths.h"
+#include "model/model_store.h"
+#include "model/paths.h"
 
 namespace servd {
 namespace {
