@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "gateway_model.h"
 #include "host_runner.h"
 #include "sandbox_processes.h"
 
@@ -15,22 +16,14 @@ using namespace e2e;
 namespace {
 
 // One enabled noip client on erouter0 with two enabled hostnames.
-const char kNoipGateway[] = "Device.IP.Interface.1.Name=erouter0\n"
-                            "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
-                            "Device.DynamicDNS.Client.1.Enable=true\n"
-                            "Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.\n"
-                            "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=erouter0\n"
-                            "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.\n"
-                            "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=main\n"
-                            "Device.DynamicDNS.Client.1.Username=carol\n"
-                            "Device.DynamicDNS.Client.1.Password=pw0\n"
-                            "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
-                            "Device.DynamicDNS.Client.1.Hostname.1.Name=one.example.net\n"
-                            "Device.DynamicDNS.Client.1.Hostname.2.Enable=true\n"
-                            "Device.DynamicDNS.Client.1.Hostname.2.Name=two.example.net\n"
-                            "Device.DynamicDNS.Server.1.Enable=true\n"
-                            "Device.DynamicDNS.Server.1.Name=main\n"
-                            "Device.DynamicDNS.Server.1.ServiceName=noip\n";
+std::string noipGateway()
+{
+    GatewayModel model;
+    model.interfaces = {"erouter0"};
+    model.clients = {{"erouter0", "main", "carol", "pw0", {{"one.example.net"}, {"two.example.net"}}}};
+    model.servers = {{"main", "noip"}};
+    return model.text();
+}
 
 // The noip2 processes that stay (not the first command of a line, which writes the file and ends).
 std::vector<SandboxProcess> runningNoip2(pid_t daemon)
@@ -63,7 +56,7 @@ TEST(E2ePrograms, NoipRunsOncePerHostnameOnTheLatestValuesAndNotAtAllWhenDisable
 {
     WorkDir dir;
     std::string model = dir.file("model");
-    writeFile(model, kNoipGateway);
+    writeFile(model, noipGateway());
     Daemon daemon(model, {"--stand-in-clients"},
                   {{"VOZIRORUZ_CLIENT_LOG", dir.file("log")}, {"VOZIRORUZ_CLIENT_LINGER", "300"}});
     ASSERT_TRUE(daemon.ready()) << daemon.err();

@@ -12,6 +12,7 @@
 
 #include <iostream>
 
+#include "gateway_model.h"
 #include "host_runner.h"
 #include "protocol/protocol.h"
 #include "second_user.h"
@@ -166,20 +167,11 @@ TEST(E2eSharedMachine, TheDaemonsOwnFilesAreItsUsersOnly)
     SKIP_WITHOUT(user);
     const std::string model = user.file("m");
     // A phddns client: its record holds the configuration file with the password.
-    writeFile(model, "Device.IP.Interface.1.Name=erouter0\n"
-                     "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns\n"
-                     "Device.DynamicDNS.Client.1.Enable=true\n"
-                     "Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.\n"
-                     "Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=erouter0\n"
-                     "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.\n"
-                     "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=main\n"
-                     "Device.DynamicDNS.Client.1.Username=carol\n"
-                     "Device.DynamicDNS.Client.1.Password=hunter2\n"
-                     "Device.DynamicDNS.Client.1.Hostname.1.Enable=true\n"
-                     "Device.DynamicDNS.Client.1.Hostname.1.Name=home.example.net\n"
-                     "Device.DynamicDNS.Server.1.Enable=true\n"
-                     "Device.DynamicDNS.Server.1.Name=main\n"
-                     "Device.DynamicDNS.Server.1.ServiceName=phddns\n");
+    GatewayModel gateway;
+    gateway.interfaces = {"erouter0"};
+    gateway.clients = {{"erouter0", "main", "carol", "hunter2", {{"home.example.net"}}}};
+    gateway.servers = {{"main", "phddns"}};
+    writeFile(model, gateway.text());
     ASSERT_EQ(chmod(model.c_str(), 0600), 0);
     // Left by an older host: a run folder and a lock file others could read.
     ASSERT_EQ(mkdir((model + ".run").c_str(), 0755), 0);

@@ -42,21 +42,41 @@ std::vector<std::string> shellWords(const std::string &line)
     return words;
 }
 
-std::string describeStart(const std::string &line)
+namespace {
+
+// A started line's program and the value after each of its words.
+struct StartWords {
+    std::string program;
+    std::map<std::string, std::string> option;
+};
+
+StartWords startWords(const std::string &line)
 {
     std::vector<std::string> words = shellWords(line);
+    StartWords start;
     if (words.empty())
-        return "<empty>";
-    std::map<std::string, std::string> option;
+        return start;
+    start.program = words[0];
     for (size_t i = 1; i + 1 < words.size(); ++i)
-        option[words[i]] = words[i + 1];
-    if (words[0] == "ez-ipupdate")
+        start.option[words[i]] = words[i + 1];
+    return start;
+}
+
+} // namespace
+
+std::string describeStart(const std::string &line)
+{
+    StartWords start = startWords(line);
+    std::map<std::string, std::string> &option = start.option;
+    if (start.program.empty())
+        return "<empty>";
+    if (start.program == "ez-ipupdate")
         return option["--service-type"] + " host=" + option["--host"] + " obj=" + option["--obj_name"] +
                " user=" + option["--user"] + " if=" + option["--interface"] + " " + option["--retrys"] + "/" +
                option["--resolv-period"] + "/" + option["--period"];
-    if (words[0] == "noip2")
+    if (start.program == "noip2")
         return "noip user=" + option["-u"] + " if=" + option["-I"];
-    return words[0];
+    return start.program;
 }
 
 std::string startLine(const std::string &hostName, const std::string &hostObj, const std::string &ifName,
@@ -67,17 +87,14 @@ std::string startLine(const std::string &hostName, const std::string &hostObj, c
 
 std::string runningAfter(const std::string &line)
 {
-    std::vector<std::string> words = shellWords(line);
-    if (words.empty())
+    StartWords start = startWords(line);
+    if (start.program.empty())
         return "<empty>";
-    std::map<std::string, std::string> option;
-    for (size_t i = 1; i + 1 < words.size(); ++i)
-        option[words[i]] = words[i + 1];
-    if (words[0] == "ez-ipupdate")
-        return "ez-ipupdate " + option["--obj_name"];
-    if (words[0] == "noip2")
-        return "noip2 " + option["-u"]; // the second command of the line stays
-    return words[0];
+    if (start.program == "ez-ipupdate")
+        return "ez-ipupdate " + start.option["--obj_name"];
+    if (start.program == "noip2")
+        return "noip2 " + start.option["-u"]; // the second command of the line stays
+    return start.program;
 }
 
 std::vector<std::string> stopsOfTheTable()
