@@ -135,8 +135,10 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
         return 0;
     // Once per cycle, before its first start: programs of an earlier life of the library or of an
     // earlier cycle would run beside the new ones; stopping before every start would end the
-    // programs just started.
-    if (!cycle.stopped)
+    // programs just started. A service that selects no program starts nothing, so it stops
+    // nothing either; a start refused later (its line too long) still asks for its program, and
+    // what ran on the old values must not go on.
+    if (!cycle.stopped && launch::programFor(server.serviceName))
         stopPrograms(cycle);
     if (cycle.failedClient != client.obj)
         if (int nRet = writeStatus(*client.obj, model::kClientStatusId, "Connecting"))
