@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Workloads for instruction counting under callgrind: only probe_measured() is counted (run with
 // --toggle-collect=probe_measured, and the daemon's answers and the recorded spawns toggled off again).
-//   voziroruz_probe log-filtered N | log-console N | cycle N
+//   voziroruz_probe log-filtered N | log-console N | cycle N [CLIENTS]
+// A cycle runs over CLIENTS clients (8 when not given) with two hostnames each and four servers.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,20 +33,26 @@ extern "C" __attribute__((noinline)) void probe_measured(const char *mode, long 
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s log-filtered|log-console|cycle N\n", argv[0]);
+    const bool cycleMode = argc >= 3 && strcmp(argv[1], "cycle") == 0;
+    if (argc != 3 && !(cycleMode && argc == 4)) {
+        fprintf(stderr, "usage: %s log-filtered|log-console N | cycle N [CLIENTS]\n", argv[0]);
         return 2;
     }
     const char *mode = argv[1];
     long n = atol(argv[2]);
+    int clients = argc == 4 ? atoi(argv[3]) : 8;
+    if (n < 0 || clients < 1) {
+        fprintf(stderr, "%s: N must not be negative, CLIENTS must be positive\n", argv[0]);
+        return 2;
+    }
     int null = open("/dev/null", O_WRONLY);
     dup2(null, STDOUT_FILENO);
     unvoziroruzLogLevel = strcmp(mode, "log-console") == 0 ? 7 : 5;
     unvoziroruzLogType = 2;
-    if (strcmp(mode, "cycle") == 0) {
+    if (cycleMode) {
         unvoziroruzLogLevel = 5; // the default setting
         unvoziroruzLogType = 1;
-        bench::WanUpCycle cycle(8, 2, 4);
+        bench::WanUpCycle cycle(clients, 2, 4);
         cycle.run(); // the first run pays for lazy binding; not counted
         probe_measured(mode, n, &cycle);
         fprintf(stderr, "%d\n", cycle.startsPerCycle()); // standard output is gone

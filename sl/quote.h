@@ -12,6 +12,13 @@
 
 namespace quote {
 
+class CommandLine;
+
+// The one quoting rule: value becomes '...' with every ' inside written as '\'' so the shell hands
+// the value over unchanged as a single argument, whatever it holds.
+// False (line spoiled) when the quoted word does not fit.
+bool appendWord(CommandLine &line, std::string_view value);
+
 // Appends into a caller's buffer; once something does not fit, the line is spoiled for good:
 // nothing more is appended and fits() stays false. The text is always NUL-terminated in bounds.
 class CommandLine {
@@ -27,11 +34,19 @@ public:
     // literal is known when the line is built.
     CommandLine &raw(std::string_view text)
     {
-        put(text.data(), text.size());
+        if (reserve(text.size())) {
+            memcpy(buf_ + len_, text.data(), text.size());
+            len_ += text.size();
+            buf_[len_] = '\0';
+        }
         return *this;
     }
     // A configured value: one shell word in single quotes (see appendWord).
-    CommandLine &word(std::string_view value);
+    CommandLine &word(std::string_view value)
+    {
+        appendWord(*this, value);
+        return *this;
+    }
     // A number in decimal.
     CommandLine &number(int32_t value);
 
@@ -40,20 +55,22 @@ public:
     size_t length() const { return len_; }
 
 private:
-    // Inline: every fixed word of a line goes through here.
-    bool put(const char *bytes, size_t n)
+    // Whether n bytes and the terminator still fit; spoils the line when they do not. A spoiled
+    // line has no room left, so this one test also refuses everything after it.
+    bool reserve(size_t n)
     {
-        if (!fits_)
-            return false;
-        // Room for the bytes and the terminator.
-        if (n >= size_ - len_) {
-            fits_ = false;
-            return false;
-        }
-        memcpy(buf_ + len_, bytes, n);
-        len_ += n;
-        buf_[len_] = '\0';
-        return true;
+        if (n < size_ - len_)
+            return true;
+        spoil();
+        return false;
+    }
+    // Takes back whatever was written past the line's text and leaves no room.
+    void spoil()
+    {
+        if (fits_)
+            buf_[len_] = '\0';
+        fits_ = false;
+        size_ = len_;
     }
 
     char *buf_;
@@ -63,11 +80,6 @@ private:
 
     friend bool appendWord(CommandLine &line, std::string_view value);
 };
-
-// The one quoting rule: value becomes '...' with every ' inside written as '\'' so the shell hands
-// the value over unchanged as a single argument, whatever it holds.
-// False (line spoiled) when the quoted word does not fit.
-bool appendWord(CommandLine &line, std::string_view value);
 
 } // namespace quote
 

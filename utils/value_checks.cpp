@@ -43,21 +43,22 @@ bool isEntry(std::string_view listText, std::string_view value)
     return false;
 }
 
-// Whether the n bytes of value begin word (an empty value begins every word), ASCII letters
-// compared caseless whatever the daemon's locale: the words are ASCII. Every Enable of every
-// cycle comes here, so it stays a plain loop.
-bool isPrefixOf(const char *value, size_t n, std::string_view word)
+// Whether value, which begins as word does, goes on as a prefix of it: ASCII letters compared
+// caseless whatever the daemon's locale (setting bit 5 lowers a capital and turns no other byte
+// into a small letter of the words). Each character is looked at once and none past the one
+// behind the word, so a field without a NUL is read no further. Every Enable of every cycle comes
+// here, so the loop over the literal's letters is unrolled.
+template <size_t N>
+bool goesOnAs(const char *value, const char (&word)[N])
 {
-    if (n > word.size())
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = value[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
+#pragma GCC unroll 8
+    for (size_t i = 1; i + 1 < N; ++i) {
+        if (value[i] == '\0')
+            return true;
+        if ((value[i] | 0x20) != word[i])
             return false;
     }
-    return true;
+    return value[N - 1] == '\0';
 }
 
 } // namespace
@@ -66,20 +67,40 @@ namespace utils {
 
 int readBool(const char *value, int32_t *out)
 {
-    // Only the first n characters are compared: every prefix of a word counts. The count stops one
-    // past the longest word, so a value that fills its field without a NUL is read no further.
-    size_t n = 0;
-    while (n <= sizeof "false" - 1 && value[n] != '\0')
-        ++n;
-    if (isPrefixOf(value, n, "0") || isPrefixOf(value, n, "false")) {
-        *out = 0;
-        return 0;
+    // Every prefix of a word counts, the empty text too. The first character picks the one word the
+    // text can begin; the rest must go on as that word.
+    bool isWord;
+    int32_t flag;
+    switch (value[0]) {
+    case '\0':
+        isWord = true;
+        flag = 0;
+        break;
+    case '0':
+        isWord = goesOnAs(value, "0");
+        flag = 0;
+        break;
+    case '1':
+        isWord = goesOnAs(value, "1");
+        flag = 1;
+        break;
+    case 'f':
+    case 'F':
+        isWord = goesOnAs(value, "false");
+        flag = 0;
+        break;
+    case 't':
+    case 'T':
+        isWord = goesOnAs(value, "true");
+        flag = 1;
+        break;
+    default:
+        return codes::kNotAccepted;
     }
-    if (isPrefixOf(value, n, "1") || isPrefixOf(value, n, "true")) {
-        *out = 1;
-        return 0;
-    }
-    return codes::kNotAccepted;
+    if (!isWord)
+        return codes::kNotAccepted;
+    *out = flag;
+    return 0;
 }
 
 } // namespace utils

@@ -158,3 +158,43 @@ TEST(Quote, SpoiledLineTakesNothingMore)
     EXPECT_FALSE(quote::appendWord(line, "z"));
     EXPECT_STREQ(line.text(), "abc");
 }
+
+TEST(Quote, EveryLengthAndQuotePlaceFillsExactlyItsRoom)
+{
+    // Values of 0 to 19 bytes with no quote, one at each place or two at each pair of places: the
+    // copy takes them in chunks, so every length and place meets another way through it.
+    std::vector<std::string> values;
+    for (size_t n = 0; n < 20; ++n) {
+        std::string plain;
+        for (size_t i = 0; i < n; ++i)
+            plain += static_cast<char>('a' + i);
+        values.push_back(plain);
+        for (size_t p = 0; p < n; ++p) {
+            std::string one = plain;
+            one[p] = '\'';
+            values.push_back(one);
+            for (size_t q = p + 1; q < n; ++q) {
+                std::string two = one;
+                two[q] = '\'';
+                values.push_back(two);
+            }
+        }
+    }
+    for (const std::string &value : values) {
+        SCOPED_TRACE("[" + value + "]");
+        std::string quoted = "'";
+        for (char c : value)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += "'";
+        // A block of exactly the line's size: a write past it is a fault under the address sanitizer.
+        for (size_t size : {quoted.size() + 3, quoted.size() + 2, quoted.size() + 1}) {
+            std::vector<char> buf(size, 'G');
+            quote::CommandLine line(buf.data(), buf.size());
+            line.raw("-x");
+            bool fits = size > quoted.size() + 2;
+            EXPECT_EQ(quote::appendWord(line, value), fits) << size;
+            EXPECT_STREQ(line.text(), fits ? ("-x" + quoted).c_str() : "-x") << size;
+            EXPECT_EQ(line.length(), strlen(line.text()));
+        }
+    }
+}
