@@ -5,10 +5,13 @@
 # headers the consumer includes, voziroruz.pc and the CMake package, a plain install both, a
 # misspelt component nothing; pkg-config's plugindir with and without a sysroot; the staged
 # library's version, exports and run path. Then builds the consumer against the staged SDK
-# through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and runs it.
+# through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and runs it, and
+# builds the example daemon (examples/daemon/) through the package and sees it refuse to start
+# outside its sandbox.
 # usage: check_install.sh BUILD WORK [TOOLCHAIN-FILE]   (WORK is emptied first)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
 build=$(cd "$1" && pwd) toolchain=${3:-}
 rm -rf "$2"
 mkdir -p "$2"
@@ -100,11 +103,25 @@ for from in package pkg-config; do
         fail "the consumer through $from did not build or run"
     fi
 done
-found=$(sed -n 's/^voziroruz_DIR:PATH=//p' "$work/consumer-package/CMakeCache.txt")
-case $found in
-"$sdk"/*) ;;
-*) fail "find_package took voziroruz from \"$found\", not from the staged SDK" ;;
-esac
+# The example daemon against the same SDK, with the build's libkivhelper.so as the platform's; its
+# one test runs it without examples/daemon/run's variable, so it refuses before loading anything.
+dir=$work/example-daemon
+echo "== the example daemon through the package"
+# shellcheck disable=SC2086
+if cmake -S "$top/examples/daemon" -B "$dir" $find_sdk -DKIVHELPER_LIBRARY="$build/lib/libkivhelper.so" >/dev/null &&
+    cmake --build "$dir" && ctest --test-dir "$dir" --output-on-failure; then
+    :
+else
+    fail "the example daemon did not build against the staged SDK, or did not refuse to start"
+fi
+
+for dir in "$work/consumer-package" "$work/example-daemon"; do
+    found=$(sed -n 's/^voziroruz_DIR:PATH=//p' "$dir/CMakeCache.txt")
+    case $found in
+    "$sdk"/*) ;;
+    *) fail "find_package took voziroruz from \"$found\", not from the staged SDK ($(basename "$dir"))" ;;
+    esac
+done
 
 [ "$status" = 0 ] && echo "the staged install of $build is as it should be"
 exit $status
