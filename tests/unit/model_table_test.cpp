@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The daemon's table of the model against what is made of it: the ranges the get refuses, the
-// host's lookups, and the table's own rules (unique ids, access that matches the writers).
+// host's lookups, and the table's own rules (unique ids, access that matches the writers, names
+// that name rows).
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/data_model.h"
 #include "model/model_store.h"
@@ -73,6 +79,117 @@ TEST(ModelTable, IdsAreUniqueAndAccessMatchesTheWriters)
     }
     for (int oid : oids)
         EXPECT_EQ(ids.count(oid), 0u) << "object id " << oid << " is also a parameter id";
+}
+
+std::vector<std::string> listOf(const char *const *list)
+{
+    std::vector<std::string> out;
+    for (; list && *list; ++list)
+        out.push_back(*list);
+    return out;
+}
+
+const DmObject *objectRow(uint16_t oid)
+{
+    for (const DmObject &object : DM_OBJECTS)
+        if (object.oid == oid)
+            return &object;
+    return nullptr;
+}
+
+const DmParam *paramRow(uint16_t oid, const std::string &name)
+{
+    for (const DmParam &row : DM_PARAMS)
+        if (row.oid == oid && name == row.name)
+            return &row;
+    return nullptr;
+}
+
+// The row of a pattern path ("Device.DynamicDNS.Server.{i}.SupportedProtocols").
+const DmParam *rowAt(const std::string &path)
+{
+    for (const DmParam &row : DM_PARAMS)
+        if (path == std::string(row.object) + row.name)
+            return &row;
+    return nullptr;
+}
+
+// The object a pattern lies directly below: its path without the last name (and its "{i}.").
+const DmObject *parentOf(const DmObject &object)
+{
+    const DmObject *parent = nullptr;
+    for (const DmObject &o : DM_OBJECTS) {
+        size_t n = strlen(o.path);
+        if (&o != &object && strncmp(o.path, object.path, n) == 0 && (!parent || n > strlen(parent->path)))
+            parent = &o;
+    }
+    return parent;
+}
+
+TEST(ModelTable, EveryNameInTheTableNamesARowOfIt)
+{
+    for (const DmObject &object : DM_OBJECTS) {
+        SCOPED_TRACE(object.path);
+        // A table is counted by its parent and enabled by a boolean of its own; its keys are its own.
+        if (object.numEntries) {
+            const DmObject *parent = parentOf(object);
+            ASSERT_NE(parent, nullptr);
+            const DmParam *count = paramRow(parent->oid, object.numEntries);
+            ASSERT_NE(count, nullptr) << object.numEntries;
+            EXPECT_EQ(count->type, DM_UNSIGNED_INT);
+            EXPECT_EQ(count->access, DM_READ_ONLY);
+        }
+        if (object.enable) {
+            const DmParam *enable = paramRow(object.oid, object.enable);
+            ASSERT_NE(enable, nullptr) << object.enable;
+            EXPECT_EQ(enable->type, DM_BOOLEAN);
+        }
+        for (const DmUniqueKey *key = object.keys; key && key->params; ++key) {
+            std::string params = key->params;
+            for (size_t at = 0, comma; at <= params.size(); at = comma + 1) {
+                comma = std::min(params.find(',', at), params.size());
+                const DmParam *row = paramRow(object.oid, params.substr(at, comma - at));
+                ASSERT_NE(row, nullptr) << key->params;
+                EXPECT_FALSE(row->flags & DM_LIST) << "a list is no key";
+            }
+        }
+        EXPECT_EQ(object.maxEntries > 1, std::string(object.path).rfind("{i}.") + 4 == strlen(object.path));
+    }
+    for (const DmParam &row : DM_PARAMS) {
+        SCOPED_TRACE(std::string(row.object) + row.name);
+        const DmObject *object = objectRow(row.oid);
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->path, row.object);
+        // What the library serves lies in an object it serves, and nothing of another object.
+        EXPECT_EQ(row.flags & DM_OWN, object->flags & DM_OWN);
+        if (row.ref) {
+            bool table = false;
+            for (const DmObject &o : DM_OBJECTS)
+                table = table || (strcmp(o.path, row.ref) == 0 && o.maxEntries > 1);
+            EXPECT_TRUE(table) << row.ref << " is no table of the table";
+            EXPECT_EQ(row.type, DM_STRING);
+        }
+        if (row.enumRef) {
+            ASSERT_NE(rowAt(row.enumRef), nullptr) << row.enumRef;
+            EXPECT_TRUE(rowAt(row.enumRef)->flags & DM_LIST) << "the values are a list";
+        }
+        if (row.flags & DM_LIST) {
+            EXPECT_EQ(row.type, DM_STRING);
+        }
+        // What the library writes of its own is some of the enumeration, in its order.
+        std::vector<std::string> values = listOf(row.values), written = listOf(row.written);
+        size_t at = 0;
+        for (const std::string &w : written) {
+            while (at < values.size() && values[at] != w)
+                ++at;
+            EXPECT_LT(at++, values.size()) << w << " is none of the values, or out of their order";
+        }
+        EXPECT_TRUE(written.empty() || (row.writers & DM_BY_LIBRARY));
+        EXPECT_TRUE(!(row.flags & DM_REPORTED) || row.writers == DM_BY_LIBRARY);
+        // A vendor parameter is described here, a standard one by the Forum; a difference has its reason.
+        EXPECT_EQ(row.description != nullptr, strncmp(row.name, "X_", 2) == 0);
+        EXPECT_EQ(row.why != nullptr, row.differs != 0);
+    }
 }
 
 } // namespace
