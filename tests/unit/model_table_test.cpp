@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The daemon's table of the model against what is made of it: the ranges the get refuses, the
-// host's lookups, and the table's own rules (unique ids, access that matches the writers, names
-// that name rows).
+// host's lookups, the table's own rules (unique ids, access that matches the writers, names that
+// name rows), and every value the library writes into an enumerated parameter.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -15,6 +15,7 @@
 #include "framework/data_model.h"
 #include "model/model_store.h"
 #include "model/schema.h"
+#include "unit/fault_sweep.h"
 #include "utils/model_ids.h"
 
 namespace {
@@ -189,6 +190,132 @@ TEST(ModelTable, EveryNameInTheTableNamesARowOfIt)
         // A vendor parameter is described here, a standard one by the Forum; a difference has its reason.
         EXPECT_EQ(row.description != nullptr, strncmp(row.name, "X_", 2) == 0);
         EXPECT_EQ(row.why != nullptr, row.differs != 0);
+    }
+}
+
+// The write-backs of one call, by row: "path name=value #id" lines read back.
+struct Written {
+    const DmParam *row;
+    std::string path, value;
+};
+
+std::vector<Written> enumeratedWrites(const std::vector<std::string> &lines)
+{
+    std::vector<Written> out;
+    for (const std::string &line : lines) {
+        size_t space = line.find(' '), equals = line.find('=', space), hash = line.rfind(" #");
+        if (space == std::string::npos || equals == std::string::npos || hash == std::string::npos || hash < equals)
+            continue;
+        const std::string path = line.substr(0, space), name = line.substr(space + 1, equals - space - 1);
+        const DmParam *row = paramRow(servd::objectIdOf(path), name);
+        if (!row || !row->values)
+            continue;
+        EXPECT_EQ(std::to_string(row->id), line.substr(hash + 2)) << line << ": written with another id";
+        out.push_back({row, path, line.substr(equals + 1, hash - equals - 1)});
+    }
+    return out;
+}
+
+bool isOneOf(const std::string &value, const char *const *list)
+{
+    for (; list && *list; ++list)
+        if (value == *list)
+            return true;
+    return false;
+}
+
+TEST(ModelTable, TheLibraryWritesOnlyEnumeratedValuesAndAReportAsItCame)
+{
+    using namespace faultsweep;
+    using namespace testsupport;
+    // Every way the library writes a Status of its own: the cycle of init, of a modify (which also
+    // validates: the deletion of a client's server) and of the WAN notifications, each with every
+    // start failing in turn; the deletion of a WAN connection.
+    const Operation ownWrites[] = {
+        {"Init", SL_OP_INIT, 0, nullptr, {}, "", {}, {}, 0},
+        {"Modify",
+         SL_OP_MODIFY,
+         0,
+         [](ObjListBuilder &r) {
+             r.object(kS1, DM_OBJ_SERVER, OBJ_FLAG_DELETE)
+                 .object(kC2, DM_OBJ_CLIENT)
+                 .param("Enable", DM_CLIENT_ENABLE, "false");
+         },
+         {},
+         "",
+         {},
+         {},
+         0},
+        {"Modify",
+         SL_OP_MODIFY,
+         0,
+         [](ObjListBuilder &r) { r.object(kC1H1, DM_OBJ_HOSTNAME).param("Name", DM_HOSTNAME_NAME, "new.example.org"); },
+         {},
+         "",
+         {},
+         {},
+         0},
+        {"WanUp",
+         SL_OP_NOTIFY,
+         NOTIFY_WAN_UP,
+         nullptr,
+         {{"conn_ifname", "eth1"}, {"ipaddr", "10.0.0.9"}},
+         "",
+         {},
+         {},
+         0},
+        {"WanDown", SL_OP_NOTIFY, NOTIFY_WAN_DOWN, nullptr, {{"conn_ifname", "eth1"}}, "", {}, {}, 0},
+        {"WanDeletion", SL_OP_NOTIFY, NOTIFY_WAN_DEL, nullptr, {{"conn_ifname", "eth1"}}, "", {}, {}, 0},
+    };
+    std::map<const DmParam *, std::set<std::string>> seen;
+    for (const Operation &op : ownWrites) {
+        for (int failedStart = 0;; ++failedStart) {
+            SCOPED_TRACE(std::string(op.name) + ", start " + std::to_string(failedStart) + " failing");
+            Outcome outcome = runOnce(op, kCalloc, 0, failedStart);
+            for (const Written &w : enumeratedWrites(outcome.writes)) {
+                EXPECT_TRUE(isOneOf(w.value, w.row->written))
+                    << w.path << w.row->name << "=" << w.value << " is none of the values the table says it writes";
+                seen[w.row].insert(w.value);
+            }
+            if (failedStart >= static_cast<int>(outcome.spawns.size()))
+                break;
+        }
+    }
+    // The walk reached every value the table says the library writes: no way of writing is missed.
+    for (const DmParam &row : DM_PARAMS) {
+        std::vector<std::string> written = listOf(row.written);
+        EXPECT_EQ(seen[&row], std::set<std::string>(written.begin(), written.end())) << row.object << row.name;
+    }
+
+    // A report is written as it came, also a value outside the enumeration, to the rows that say so.
+    struct Report {
+        std::string object, status, lastError;
+    } reports[] = {
+        {kC1, "Updated", "NO_ERROR"},
+        {kC1H1, "Authenticating", "DNS_ERROR"},
+        {kC2, "Stalled", "X_QUORVA-COM_Refused"},
+    };
+    for (const Report &r : reports) {
+        SCOPED_TRACE(r.object + " " + r.status);
+        Operation op{"StatusReport",
+                     SL_OP_NOTIFY,
+                     NOTIFY_STATUS_UPDATE,
+                     nullptr,
+                     {{"obj_name", r.object}, {"Status", r.status}, {"LastError", r.lastError}, {"Pid", "42"}},
+                     "",
+                     {},
+                     {},
+                     0};
+        std::vector<Written> writes = enumeratedWrites(runOnce(op).writes);
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_STREQ(writes[0].row->name, "Status");
+        EXPECT_EQ(writes[0].value, r.status);
+        EXPECT_STREQ(writes[1].row->name, "LastError");
+        EXPECT_EQ(writes[1].value, r.lastError);
+        for (const Written &w : writes) {
+            EXPECT_EQ(w.row->oid, DM_OBJ_CLIENT) << w.path;
+            EXPECT_TRUE(w.row->flags & DM_REPORTED) << w.row->name << " is written as reported";
+        }
     }
 }
 
