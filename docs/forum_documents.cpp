@@ -61,17 +61,24 @@ std::string syntax(const DmParam &row, const std::vector<std::string> &values, c
     return out + in + "</syntax>\n";
 }
 
+// The XML declaration, the note that it is printed, and the root element's start tag up to its
+// own attributes, in the schema's namespace under the prefix given.
+std::string opening(const char *prefix, const char *schema)
+{
+    const std::string ns = std::string("urn:broadband-forum-org:cwmp:") + schema;
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kPrinted + "<" + prefix +
+           ":document xmlns:" + prefix + "=\"" + ns +
+           "\"\n"
+           "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+           "    xsi:schemaLocation=\"" +
+           ns + "\n      https://www.broadband-forum.org/cwmp/cwmp-" + schema + ".xsd\"\n   ";
+}
+
 } // namespace
 
 std::string deviceTypeDocument()
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += kPrinted;
-    out += "<dt:document xmlns:dt=\"urn:broadband-forum-org:cwmp:devicetype-1-6\"\n"
-           "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
-           "    xsi:schemaLocation=\"urn:broadband-forum-org:cwmp:devicetype-1-6\n"
-           "      https://www.broadband-forum.org/cwmp/cwmp-devicetype-1-6.xsd\"\n"
-           "   ";
+    std::string out = opening("dt", "devicetype-1-6");
     out += attribute("deviceType", kDeviceType) + attribute("uuid", kUuidMark) + ">\n";
     std::string annotation =
         "What the Dynamic DNS service library libvoziroruz.so serves of " DM_MODEL
@@ -116,13 +123,7 @@ std::string deviceTypeDocument()
 
 std::string vendorDocument()
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out += kPrinted;
-    out += "<dm:document xmlns:dm=\"urn:broadband-forum-org:cwmp:datamodel-1-9\"\n"
-           "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
-           "    xsi:schemaLocation=\"urn:broadband-forum-org:cwmp:datamodel-1-9\n"
-           "      https://www.broadband-forum.org/cwmp/cwmp-datamodel-1-9.xsd\"\n"
-           "   ";
+    std::string out = opening("dm", "datamodel-1-9");
     out += attribute("spec", DM_VENDOR_SPEC) + attribute("file", DM_VENDOR_FILE) + ">\n";
     out += "  <description>\n"
            "    The vendor parameters of the Dynamic DNS service library libvoziroruz.so, an extension of\n"

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -231,41 +232,28 @@ TEST(ModelTable, TheLibraryWritesOnlyEnumeratedValuesAndAReportAsItCame)
     // Every way the library writes a Status of its own: the cycle of init, of a modify (which also
     // validates: the deletion of a client's server) and of the WAN notifications, each with every
     // start failing in turn; the deletion of a WAN connection.
+    auto operation = [](const char *name, uint32_t ops, uint32_t notifyId,
+                        std::function<void(ObjListBuilder &)> request,
+                        std::vector<std::pair<std::string, std::string>> notify) {
+        return Operation{name, ops, notifyId, std::move(request), std::move(notify), "", {}, {}, 0};
+    };
     const Operation ownWrites[] = {
-        {"Init", SL_OP_INIT, 0, nullptr, {}, "", {}, {}, 0},
-        {"Modify",
-         SL_OP_MODIFY,
-         0,
-         [](ObjListBuilder &r) {
-             r.object(kS1, DM_OBJ_SERVER, OBJ_FLAG_DELETE)
-                 .object(kC2, DM_OBJ_CLIENT)
-                 .param("Enable", DM_CLIENT_ENABLE, "false");
-         },
-         {},
-         "",
-         {},
-         {},
-         0},
-        {"Modify",
-         SL_OP_MODIFY,
-         0,
-         [](ObjListBuilder &r) { r.object(kC1H1, DM_OBJ_HOSTNAME).param("Name", DM_HOSTNAME_NAME, "new.example.org"); },
-         {},
-         "",
-         {},
-         {},
-         0},
-        {"WanUp",
-         SL_OP_NOTIFY,
-         NOTIFY_WAN_UP,
-         nullptr,
-         {{"conn_ifname", "eth1"}, {"ipaddr", "10.0.0.9"}},
-         "",
-         {},
-         {},
-         0},
-        {"WanDown", SL_OP_NOTIFY, NOTIFY_WAN_DOWN, nullptr, {{"conn_ifname", "eth1"}}, "", {}, {}, 0},
-        {"WanDeletion", SL_OP_NOTIFY, NOTIFY_WAN_DEL, nullptr, {{"conn_ifname", "eth1"}}, "", {}, {}, 0},
+        operation("Init", SL_OP_INIT, 0, nullptr, {}),
+        operation("Modify", SL_OP_MODIFY, 0,
+                  [](ObjListBuilder &r) {
+                      r.object(kS1, DM_OBJ_SERVER, OBJ_FLAG_DELETE)
+                          .object(kC2, DM_OBJ_CLIENT)
+                          .param("Enable", DM_CLIENT_ENABLE, "false");
+                  },
+                  {}),
+        operation("Modify", SL_OP_MODIFY, 0,
+                  [](ObjListBuilder &r) {
+                      r.object(kC1H1, DM_OBJ_HOSTNAME).param("Name", DM_HOSTNAME_NAME, "new.example.org");
+                  },
+                  {}),
+        operation("WanUp", SL_OP_NOTIFY, NOTIFY_WAN_UP, nullptr, {{"conn_ifname", "eth1"}, {"ipaddr", "10.0.0.9"}}),
+        operation("WanDown", SL_OP_NOTIFY, NOTIFY_WAN_DOWN, nullptr, {{"conn_ifname", "eth1"}}),
+        operation("WanDeletion", SL_OP_NOTIFY, NOTIFY_WAN_DEL, nullptr, {{"conn_ifname", "eth1"}}),
     };
     std::map<const DmParam *, std::set<std::string>> seen;
     for (const Operation &op : ownWrites) {
@@ -297,15 +285,9 @@ TEST(ModelTable, TheLibraryWritesOnlyEnumeratedValuesAndAReportAsItCame)
     };
     for (const Report &r : reports) {
         SCOPED_TRACE(r.object + " " + r.status);
-        Operation op{"StatusReport",
-                     SL_OP_NOTIFY,
-                     NOTIFY_STATUS_UPDATE,
-                     nullptr,
-                     {{"obj_name", r.object}, {"Status", r.status}, {"LastError", r.lastError}, {"Pid", "42"}},
-                     "",
-                     {},
-                     {},
-                     0};
+        Operation op =
+            operation("StatusReport", SL_OP_NOTIFY, NOTIFY_STATUS_UPDATE, nullptr,
+                      {{"obj_name", r.object}, {"Status", r.status}, {"LastError", r.lastError}, {"Pid", "42"}});
         std::vector<Written> writes = enumeratedWrites(runOnce(op).writes);
         ASSERT_EQ(writes.size(), 2u);
         EXPECT_STREQ(writes[0].row->name, "Status");
