@@ -51,7 +51,15 @@ int check(const char *file)
     std::istringstream a(want), b(have);
     std::string wantLine, haveLine;
     int line = 1;
-    for (; std::getline(a, wantLine) && std::getline(b, haveLine) && wantLine == haveLine; ++line) {
+    for (;; ++line) {
+        const bool moreWanted = static_cast<bool>(std::getline(a, wantLine));
+        const bool moreHeld = static_cast<bool>(std::getline(b, haveLine));
+        if (!moreWanted)
+            wantLine = "(the end)";
+        if (!moreHeld)
+            haveLine = "(the end)";
+        if (!moreWanted || !moreHeld || wantLine != haveLine)
+            break;
     }
     fprintf(stderr,
             "data_model_doc: %s differs from the table (framework/data_model.h) at line %d:\n"
