@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts where, in three components:
 #   Runtime      the production libvoziroruz.so and its license: what a firmware image takes
-#   Development  the C headers, voziroruz.pc and the CMake package (voziroruz::headers): the SDK
+#   Development  the C headers, voziroruz.pc and the CMake package (voziroruz::headers), and the
+#                documents a TR-069 or USP stack takes: the SDK
 #   DevHost      the platform stand-ins, servd-host with its manual page and the update-program
 #                stand-ins; only with VOZIRORUZ_INSTALL_DEVHOST=ON, since they carry the names of
 #                the gateway's own
@@ -14,6 +15,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}
 foreach(header IN LISTS VOZIRORUZ_PUBLIC_HEADERS)
   get_filename_component(dir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/voziroruz/${dir}
+    COMPONENT Development)
+endforeach()
+
+# The documents printed from the data-model table (docs/data_model_doc.cpp), checked there against it.
+set(VOZIRORUZ_MODEL_DOCUMENTS voziroruz-device-type.xml voziroruz-data-model.xml voziroruz-supported-dm.json)
+foreach(document IN LISTS VOZIRORUZ_MODEL_DOCUMENTS)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/${document} DESTINATION ${CMAKE_INSTALL_DATADIR}/voziroruz
     COMPONENT Development)
 endforeach()
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Prints docs/data-model.md from the daemon's table of the model; with --check FILE, compares FILE
-// with what it prints instead (a CTest), so the page cannot drift from the table.
+// Prints a page of docs/ from the daemon's table of the model (framework/data_model.h), by the
+// page's file name (data-model.md when none is given); with --check FILE, compares FILE with the
+// page of its name instead (a CTest), so no page can drift from the table; --installed names the
+// pages the Development component installs.
 #include <stdio.h>
 #include <string.h>
 
@@ -8,63 +10,31 @@
 #include <sstream>
 #include <string>
 
-#include "framework/data_model.h"
-#include "model/store_rules.h"
+#include "model_documents.h"
 
 namespace {
 
-const char kHead[] =
-    "<!-- Printed by docs/data_model_doc.cpp from framework/data_model.h: change those, then\n"
-    "     build/docs/data_model_doc > docs/data-model.md (the CTest data_model_doc fails until then). -->\n"
-    "# The data model\n"
-    "\n"
-    "The parameters of \"Device.DynamicDNS.\", which the library serves, and the one parameter of\n"
-    "\"Device.IP.Interface.{i}.\" that it reads, with the ids the daemon numbers them by. The table is\n"
-    "the header `framework/data_model.h`, installed with the Development component as\n"
-    "`<voziroruz/framework/data_model.h>`: C99 and C++98, the ids as enumerators (`DM_OBJ_CLIENT`,\n"
-    "`DM_CLIENT_STATUS`, ...) and the rows as the array `DM_PARAMS`, so a daemon can number its model\n"
-    "from the same source as the library.\n"
-    "\n"
-    "- **Object**: the object's path; `{i}` stands for an instance number. Objects with `{i}` last are\n"
-    "  instances of a table, which a configuration may add and delete.\n"
-    "- **Type**, **Access**: as TR-181 gives them; R is read-only and W writable for a configuration.\n"
-    "  `string(N)` holds at most N bytes; every value holds at most 1023 bytes, the daemon's value field.\n"
-    "- **Written by**: a configuration change (a modify), the daemon itself, or the library's\n"
-    "  write-back into a request.\n"
-    "- **Served**: *own* for the library's parameters (a get that names one is refused with -201; a get\n"
-    "  of their object is answered), *read* for what the library only reads.\n"
-    "\n"
-    "| Object | Object id | Parameter | Id | Type | Access | Written by | Served |\n"
-    "|---|---|---|---|---|---|---|---|\n";
-
-const char kTail[] =
-    "\n"
-    "Password is hidden: a read shows it empty or masked. ServiceName must be one of SupportedServices\n"
-    "and Protocol one of SupportedProtocols; Enable is a boolean; Server and Interface are paths of a\n"
-    "Server and an IP interface, whose Names the library keeps in X_QUORVA_COM_Server and\n"
-    "X_QUORVA_COM_Interface (either side of a pair may be given). The library checks these itself; the\n"
-    "development host checks the access, the unsignedInt ranges and the string sizes.\n"
-    "\n"
-    "The library writes a Client's Status \"Connecting\" before it starts the client's program,\n"
-    "\"Disabled\" for a client that is off or has no interface, \"Error\" after a failed start,\n"
-    "\"Error_Misconfigured\" when the client's Server or WAN interface is deleted, and the Status a\n"
-    "running client reports; a Hostname's Status \"Disabled\" for a hostname that is off and \"Error\"\n"
-    "after its failed start.\n";
-
-std::string page()
+const modeldoc::Page *pageNamed(const std::string &name)
 {
-    std::string out = kHead;
-    for (const DmParam &row : DM_PARAMS) {
-        out += "| " + std::string(row.object) + " | " + std::to_string(row.oid) + " | " + row.name +
-               ((row.flags & DM_HIDDEN) ? " (hidden)" : "") + " | " + std::to_string(row.id) + " | " +
-               servd::typeName(row) + " | " + (row.access == DM_WRITABLE ? "W" : "R") + " | " + servd::writersOf(row) +
-               " | " + ((row.flags & DM_OWN) ? "own" : "read") + " |\n";
-    }
-    return out + kTail;
+    for (const modeldoc::Page &page : modeldoc::kPages)
+        if (name == page.file)
+            return &page;
+    return nullptr;
+}
+
+std::string baseName(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int check(const char *file)
 {
+    const modeldoc::Page *page = pageNamed(baseName(file));
+    if (!page) {
+        fprintf(stderr, "data_model_doc: %s is none of the pages printed from the table\n", file);
+        return 2;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         fprintf(stderr, "data_model_doc: cannot read %s\n", file);
@@ -72,7 +42,7 @@ int check(const char *file)
     }
     std::ostringstream text;
     text << in.rdbuf();
-    const std::string want = page(), have = text.str();
+    const std::string want = page->print(), have = text.str();
     if (have == want) {
         printf("%s is what the table prints\n", file);
         return 0;
@@ -81,13 +51,21 @@ int check(const char *file)
     std::istringstream a(want), b(have);
     std::string wantLine, haveLine;
     int line = 1;
-    for (; std::getline(a, wantLine) && std::getline(b, haveLine) && wantLine == haveLine; ++line) {
+    for (;; ++line) {
+        const bool moreWanted = static_cast<bool>(std::getline(a, wantLine));
+        const bool moreHeld = static_cast<bool>(std::getline(b, haveLine));
+        if (!moreWanted)
+            wantLine = "(the end)";
+        if (!moreHeld)
+            haveLine = "(the end)";
+        if (!moreWanted || !moreHeld || wantLine != haveLine)
+            break;
     }
     fprintf(stderr,
             "data_model_doc: %s differs from the table (framework/data_model.h) at line %d:\n"
             "  the table prints: %s\n  the file holds:   %s\n"
-            "print it anew: data_model_doc > docs/data-model.md\n",
-            file, line, wantLine.c_str(), haveLine.c_str());
+            "print it anew: data_model_doc %s > docs/%s\n",
+            file, line, wantLine.c_str(), haveLine.c_str(), page->file, page->file);
     return 1;
 }
 
@@ -97,10 +75,20 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && strcmp(argv[1], "--check") == 0)
         return check(argv[2]);
-    if (argc != 1) {
-        fprintf(stderr, "usage: data_model_doc [--check FILE]\n");
+    if (argc == 2 && strcmp(argv[1], "--installed") == 0) {
+        for (const modeldoc::Page &page : modeldoc::kPages)
+            if (page.installed)
+                printf("%s\n", page.file);
+        return 0;
+    }
+    const modeldoc::Page *page = argc == 1 ? pageNamed("data-model.md") : argc == 2 ? pageNamed(argv[1]) : nullptr;
+    if (!page) {
+        fprintf(stderr, "usage: data_model_doc [PAGE] | --check FILE | --installed\n  pages:");
+        for (const modeldoc::Page &p : modeldoc::kPages)
+            fprintf(stderr, " %s", p.file);
+        fputs("\n", stderr);
         return 2;
     }
-    fputs(page().c_str(), stdout);
+    fputs(page->print().c_str(), stdout);
     return 0;
 }

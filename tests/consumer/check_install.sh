@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs a configured and built tree into staging roots (DESTDIR), as a firmware build does, and
 # checks what lands there: Runtime exactly the library and the license, Development exactly the
-# headers the consumer includes, voziroruz.pc and the CMake package, a plain install both, a
+# headers the consumer includes, voziroruz.pc, the CMake package and the documents of the data
+# model a TR-069 or USP stack takes (as docs/ holds them), a plain install both, a
 # misspelt component nothing; pkg-config's plugindir with and without a sysroot; the staged
 # library's version, exports and run path. Then builds the consumer against the staged SDK
 # through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and runs it, and
@@ -58,8 +59,10 @@ same() {
 
 runtime=$(printf '%s\n' "$plugindir/libvoziroruz.so" "$datadir/doc/voziroruz/LICENSE" | sort)
 headers=$(sed -n 's|^#include <\(voziroruz/[^>]*\)>.*|'"$includedir"'/\1|p' "$here/consumer.c")
+documents="voziroruz-device-type.xml voziroruz-data-model.xml voziroruz-supported-dm.json"
 development=$(printf '%s\n' $headers "$libdir/pkgconfig/voziroruz.pc" "$libdir/cmake/voziroruz/voziroruzConfig.cmake" \
-    "$libdir/cmake/voziroruz/voziroruzConfigVersion.cmake" "$libdir/cmake/voziroruz/voziroruzTargets.cmake" | sort)
+    "$libdir/cmake/voziroruz/voziroruzConfigVersion.cmake" "$libdir/cmake/voziroruz/voziroruzTargets.cmake" \
+    $(for document in $documents; do echo "$datadir/voziroruz/$document"; done) | sort)
 same "Runtime" "$runtime" "$(stage "$work/runtime" --component Runtime)"
 sdk=$work/sdk
 same "Development" "$development" "$(stage "$sdk" --component Development)"
@@ -67,6 +70,11 @@ same "a plain install" "$(printf '%s\n' "$runtime" "$development" | sort)" "$(st
 same "DevHost (not asked for)" "" "$(stage "$work/devhost" --component DevHost)"
 # Component names are case-sensitive: a misspelt one installs nothing, as the README warns.
 same "runtime (misspelt)" "" "$(stage "$work/misspelt" --component runtime)"
+
+for document in $documents; do
+    cmp -s "$sdk$datadir/voziroruz/$document" "$here/../../docs/$document" ||
+        fail "the staged $document is not the one of docs/"
+done
 
 lib=$work/runtime$plugindir/libvoziroruz.so
 [ "$(strings -a "$lib" | grep -E '^voziroruz [0-9]' | sort -u)" = "voziroruz $version" ] ||

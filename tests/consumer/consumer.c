@@ -1,7 +1,7 @@
 /* SPDX-License-Identifier: MIT */
 /* A program built against an installed voziroruz the way a daemon or a test harness is: every
-   installed header by its <voziroruz/...> path, a walk of the model table and a handle of the
-   entry point's type. */
+   installed header by its <voziroruz/...> path, a walk of the model table (parameters with their
+   enumerations, objects with their keys) and a handle of the entry point's type. */
 #include <voziroruz/framework/abi_layout.h>
 #include <voziroruz/framework/data_model.h>
 #include <voziroruz/framework/export.h>
@@ -26,9 +26,17 @@ typedef char ClientVendorIds[DM_CLIENT_X_PID - DM_CLIENT_X_SERVER + 1];
 int main(void)
 {
     SlHandlerFn handler = NULL;
-    unsigned i, served = 0;
-    for (i = 0; i < DM_PARAM_COUNT; ++i)
+    unsigned i, served = 0, values = 0, keys = 0;
+    const char *const *value;
+    const DmUniqueKey *key;
+    for (i = 0; i < DM_PARAM_COUNT; ++i) {
         served += (DM_PARAMS[i].flags & DM_OWN) != 0;
+        for (value = DM_PARAMS[i].values; value && *value; ++value)
+            ++values;
+    }
+    for (i = 0; i < DM_OBJECT_COUNT; ++i)
+        for (key = DM_OBJECTS[i].keys; key && key->params; ++key)
+            ++keys;
     switch (DM_PARAMS[0].id) {
     case DM_DYNAMIC_DNS_CLIENT_NUMBER_OF_ENTRIES:
         break;
@@ -37,6 +45,8 @@ int main(void)
     }
     printf("%u model parameters, %u served by the library, %u vendor ids of Client\n", (unsigned)DM_PARAM_COUNT, served,
            (unsigned)sizeof(ClientVendorIds));
+    printf("%s within %s: %u objects with %u unique keys, %u enumeration values\n", DM_MODEL, DM_ROOT_MODEL,
+           (unsigned)DM_OBJECT_COUNT, keys, values);
     /* The two sides of ?: agree only when the entry point has the handle's type; sizeof evaluates
        nothing, so nothing is linked. */
     (void)sizeof(handler != NULL ? handler : sl_dyndns_handler);

@@ -101,7 +101,8 @@ TEST_F(E2eModel, WriteBacksAreStoredAndThoseToUnknownPathsReported)
     ASSERT_EQ(init.status, 0) << init.err;
     // The probe reports how the model lock reaches what the library starts: never inherited.
     RunResult status = host(model, {"show", "Device.DynamicDNS.Client.1.Status"});
-    EXPECT_EQ(status.out, "Device.DynamicDNS.Client.1.Status = lock-cloexec\n") << status.err;
+    EXPECT_EQ(status.out, "Device.DynamicDNS.Client.1.Status = lock-cloexec  [outside its enumeration]\n")
+        << status.err;
 
     std::string before = readFile(model);
     RunResult stray = host(model, {"notify", "status", "obj_name=Device.DynamicDNS.Client.7.", "Status=Updated"});
@@ -178,6 +179,43 @@ TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
     RunResult all = host(model, {"show", "Device."});
     EXPECT_NE(all.out.find("  Client.10.\n    Alias = tenth\n"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find("Device.IP.Interface.1.\n"), std::string::npos) << all.out;
+}
+
+TEST_F(E2eModel, ShowMarksAStatusOutsideItsEnumeration)
+{
+    // A report is stored as it came; show says which Status no enumeration holds. A list, and a
+    // LastError's vendor-specific cause, are not judged.
+    writeFile(model, std::string(kModel) + "Device.DynamicDNS.Client.1.Hostname.1.Status=Lost\n"
+                                           "Device.DynamicDNS.Server.1.SupportedProtocols=UDP\n");
+    serve();
+    const std::string mark = "  [outside its enumeration]";
+    struct Case {
+        std::string status, lastError;
+        bool marked;
+    } cases[] = {
+        {"Updated", "NO_ERROR", false},
+        {"Stalled", "X_QUORVA-COM_Refused", true},
+        {"Error_Misconfigured", "", false},
+        {"updated", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        std::vector<std::string> report = {"notify", "status", "obj_name=Device.DynamicDNS.Client.1.",
+                                           "Status=" + c.status};
+        if (!c.lastError.empty())
+            report.push_back("LastError=" + c.lastError);
+        ASSERT_EQ(host(model, report).status, 0);
+        RunResult one = host(model, {"show", "Device.DynamicDNS.Client.1.Status"});
+        EXPECT_EQ(one.out, "Device.DynamicDNS.Client.1.Status = " + c.status + (c.marked ? mark : "") + "\n");
+        RunResult tree = host(model, {"show", "Device.DynamicDNS."});
+        EXPECT_NE(tree.out.find(" Status = " + c.status + (c.marked ? mark : "") + "\n"), std::string::npos)
+            << tree.out;
+        EXPECT_NE(tree.out.find(" Status = Lost" + mark + "\n"), std::string::npos) << tree.out;
+        EXPECT_NE(tree.out.find("SupportedProtocols = UDP\n"), std::string::npos) << tree.out;
+        if (!c.lastError.empty()) {
+            EXPECT_NE(tree.out.find("LastError = " + c.lastError + "\n"), std::string::npos) << tree.out;
+        }
+    }
 }
 
 TEST_F(E2eModel, ServeWarnsWhenOthersCanReadAPasswordInTheModel)

@@ -102,7 +102,7 @@ TEST_F(E2eUsage, OptionsComeBeforeOrAfterTheCommandAndDoubleDashEndsThem)
          0,
          "servd-host: notify status: result 0\n",
          ""},
-        {{"show", "Device.DynamicDNS.Client.1.Status", "--model", model}, 0, " = --x\n", ""},
+        {{"show", "Device.DynamicDNS.Client.1.Status", "--model", model}, 0, " = --x  [outside its enumeration]\n", ""},
         {{"wait", "--model", model, "Device.DynamicDNS.Client.1.Status=--x", "1"}, 0, "", ""},
         // A word that starts with "-" is an option until "--".
         {{"--model", model, "loglevel", "-3"}, 2, "", "unknown option -3 " + kDashHint},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The commands that only read the model: show (a tree of the model file, in the calling process)
-// and wait (in the daemon, for a value that a started program reports). A wait that does not hold
+// The commands that only read the model: show (a tree of the model file, in the calling process,
+// a Status outside its enumeration marked) and wait (in the daemon, for a value that a started program reports). A wait that does not hold
 // yet is parked, so the report can come in meanwhile.
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,6 +12,7 @@
 #include "host.h"
 #include "model/model_file.h"
 #include "model/paths.h"
+#include "model/schema.h"
 #include "requests.h"
 
 namespace servd {
@@ -20,6 +21,24 @@ namespace {
 std::string indent(size_t depth)
 {
     return std::string(depth * 2, ' ');
+}
+
+// A value of a parameter with a closed enumeration that is none of its values: a running client's
+// report is stored as it came. A list, and LastError's vendor-specific causes, are not judged.
+bool outsideEnumeration(const std::string &path, const std::string &name, const std::string &value)
+{
+    const DmParam *row = paramRowOf(objectIdOf(path), name);
+    if (!row || !row->values || (row->flags & (DM_LIST | DM_VENDOR_VALUES)) || value.empty())
+        return false;
+    for (const char *const *v = row->values; *v; ++v)
+        if (value == *v)
+            return false;
+    return true;
+}
+
+std::string shownParam(const std::string &path, const std::string &name, const std::string &value)
+{
+    return shownValue(name, value) + (outsideEnumeration(path, name, value) ? "  [outside its enumeration]" : "");
 }
 
 } // namespace
@@ -45,7 +64,7 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
         ParamPath param;
         std::string error;
         if (parseParamPath(root, param, error) && store.has(param.object, param.name)) {
-            out = root + " = " + shownValue(param.name, store.value(param.object, param.name)) + "\n";
+            out = root + " = " + shownParam(param.object, param.name, store.value(param.object, param.name)) + "\n";
             return true;
         }
     }
@@ -68,7 +87,7 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
         std::string label = open.empty() ? obj.path : obj.path.substr(open.back().first.size());
         out += indent(depth) + label + "\n";
         for (const Param &p : obj.params)
-            out += indent(depth + 1) + p.name + " = " + shownValue(p.name, p.value) + "\n";
+            out += indent(depth + 1) + p.name + " = " + shownParam(obj.path, p.name, p.value) + "\n";
         open.emplace_back(obj.path, depth);
     }
     return shown || root.empty();
