@@ -35,9 +35,7 @@ protected:
             model, {"--stand-in-clients"},
             {{"VOZIRORUZ_CLIENT_LOG", log}, {"VOZIRORUZ_CLIENT_LINGER", "60"}, {"VOZIRORUZ_EZ_STATUS", "Updated"}}));
         ASSERT_TRUE(daemon->ready()) << daemon->err();
-        expectRunning({std::string(kC1) + "Hostname.1.", std::string(kC2) + "Hostname.1."});
-        expectReported(kC1);
-        expectReported(kC2);
+        expectBothRunning();
     }
 
     RunResult run(const Args &args) { return host(model, args); }
@@ -89,6 +87,14 @@ protected:
         }));
     }
 
+    // Client.1 and Client.2 each run their hostname's ez-ipupdate, which has reported.
+    void expectBothRunning()
+    {
+        expectRunning({std::string(kC1) + "Hostname.1.", std::string(kC2) + "Hostname.1."});
+        expectReported(kC1);
+        expectReported(kC2);
+    }
+
     WorkDir dir;
     std::string model = dir.file("model");
     std::string log = dir.file("log");
@@ -133,9 +139,7 @@ TEST_F(E2eModelTruth, ARenamedServerKeepsItsClientsRunning)
         EXPECT_EQ(valueOf(std::string(client) + "X_QUORVA_COM_Server"), "dyn-other");
         EXPECT_EQ(valueOf(std::string(client) + "Server"), "Device.DynamicDNS.Server.1.");
     }
-    expectRunning({std::string(kC1) + "Hostname.1.", std::string(kC2) + "Hostname.1."});
-    expectReported(kC1);
-    expectReported(kC2);
+    expectBothRunning();
 }
 
 TEST_F(E2eModelTruth, ARenameAndTheClientsPathsInOneRequest)
@@ -147,9 +151,7 @@ TEST_F(E2eModelTruth, ARenameAndTheClientsPathsInOneRequest)
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(valueOf(std::string(kC1) + "X_QUORVA_COM_Server"), "dyn-other");
     EXPECT_EQ(valueOf(std::string(kC2) + "X_QUORVA_COM_Server"), "dyn-spare");
-    expectRunning({std::string(kC1) + "Hostname.1.", std::string(kC2) + "Hostname.1."});
-    expectReported(kC1);
-    expectReported(kC2);
+    expectBothRunning();
 }
 
 TEST_F(E2eModelTruth, AClientThatRunsNothingSaysSoAndNamesNoProgram)

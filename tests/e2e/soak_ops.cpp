@@ -72,11 +72,17 @@ T any(Rng &rng, const std::vector<T> &from)
     return from[pick(rng, 0, static_cast<int>(from.size()) - 1)];
 }
 
-// A client that is there; one is, but for a while after deletions of nearly all.
+// A client that is there (one always is: a client goes only when every slot is taken).
 int presentClient(Rng &rng, const Model &model)
 {
-    std::vector<int> present = clients(model, true);
-    return present.empty() ? 1 : any(rng, present);
+    return any(rng, clients(model, true));
+}
+
+// A server that is there, or 0 when none is.
+int presentServer(Rng &rng, const Model &model)
+{
+    std::vector<int> present = servers(model, true);
+    return present.empty() ? 0 : any(rng, present);
 }
 
 Op modify(const std::string &kind, std::vector<std::string> assignments, std::function<void(Model &)> apply,
@@ -192,10 +198,9 @@ Op hostnameModify(Rng &rng, const Model &model, unsigned long serial)
 
 Op serverModify(Rng &rng, const Model &model, unsigned long serial)
 {
-    std::vector<int> present = servers(model, true);
-    if (present.empty())
+    int s = presentServer(rng, model);
+    if (s == 0)
         return clientModify(rng, model, serial);
-    int s = any(rng, present);
     const std::string path = serverPath(s);
     std::string interval = std::to_string(pick(rng, 30, 3600));
     return modify("server modify", {path + "CheckInterval=" + interval},
@@ -205,10 +210,9 @@ Op serverModify(Rng &rng, const Model &model, unsigned long serial)
 // A server switched off, or on again: its clients' programs go, or come back.
 Op serverSwitch(Rng &rng, const Model &model, unsigned long serial)
 {
-    std::vector<int> present = servers(model, true);
-    if (present.empty())
+    int s = presentServer(rng, model);
+    if (s == 0)
         return clientModify(rng, model, serial);
-    int s = any(rng, present);
     const std::string path = serverPath(s);
     bool enable = !model.servers[s - 1].enable;
     return modify(enable ? "server re-enable" : "server disable", {path + "Enable=" + boolText(enable)},
@@ -219,14 +223,13 @@ Op serverSwitch(Rng &rng, const Model &model, unsigned long serial)
 // it follow it.
 Op serverRename(Rng &rng, const Model &model, unsigned long serial)
 {
-    std::vector<int> present = servers(model, true);
-    if (present.empty())
+    int s = presentServer(rng, model);
+    if (s == 0)
         return clientModify(rng, model, serial);
-    int s = any(rng, present);
     std::string name = "srv" + std::to_string(s) + "-" + std::to_string(serial);
     int roll = pick(rng, 1, 20);
     if (roll <= 4)
-        name = model.servers[any(rng, present) - 1].name;
+        name = model.servers[presentServer(rng, model) - 1].name;
     else if (roll == 5)
         name = "";
     std::vector<std::string> readBack = {serverPath(s)};
