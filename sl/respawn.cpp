@@ -257,7 +257,8 @@ int walkServers(Cycle &cycle, const ClientValues &client)
         }
         if (!isServerOf(*server, client) || !server->enabled)
             continue;
-        cycle.clientMatched = cycle.clientMatched || cycle.pass == Pass::Walk;
+        if (cycle.pass == Pass::Walk)
+            cycle.clientMatched = true;
         SL_LOG_DEBUG_AS(kLogAs, "Matched Server: %.256s\n", obj.objName);
         if (int nRet = walkHostnames(cycle, client, *server))
             return nRet;
