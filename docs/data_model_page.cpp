@@ -67,11 +67,12 @@ const char kParamTail[] =
     "development host checks the access, the unsignedInt ranges and the string sizes.\n"
     "\n"
     "The library writes a Client's Status \"Connecting\" before it starts the client's program,\n"
-    "\"Disabled\" for a client that is off or has no interface, \"Error\" after a failed start,\n"
-    "\"Error_Misconfigured\" when the client's Server or WAN interface is deleted, and the Status a\n"
-    "running client reports, as it reports it; a Hostname's Status \"Disabled\" for a hostname that is\n"
-    "off and \"Error\" after its failed start. The development host's `show` marks a Status outside its\n"
-    "enumeration.\n";
+    "\"Disabled\" for a client that is off, has no interface or no hostname on, \"Error\" after a failed\n"
+    "start, \"Error_Misconfigured\" when the client's Server or WAN interface is deleted or no enabled\n"
+    "Server has its Name, and the Status a running client reports, as it reports it; a Hostname's Status\n"
+    "\"Disabled\" for a hostname that is off and \"Error\" after its failed start. X_QUORVA_COM_Pid is\n"
+    "what the running client reports, emptied when the library stops the programs. The development\n"
+    "host's `show` marks a Status outside its enumeration.\n";
 
 const char kDiffHead[] =
     "\n"

@@ -4,7 +4,9 @@
 // is enabled. Every program is stopped first, so none is left over or doubled: a modify stops them
 // once it is validated, init and a WAN notification before their first start. On a notification
 // the clients whose interface got a new address start again, and so, after the walk however it
-// ended, does everything else the stop ended.
+// ended, does everything else the stop ended. The model then says what runs: a client the walk
+// reached and started nothing for gets a Status that says so, and once the programs were stopped
+// no Pid names one of them.
 #include "sl/respawn.h"
 
 #include <string.h>
@@ -20,6 +22,7 @@
 #include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/object_lookup.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -54,6 +57,9 @@ struct Cycle {
     // restart passes over as many of theirs, in the same order: those the walk made.
     unsigned walkStarts;
     unsigned restartSeen;
+    // The client the walk is at: whether an enabled server matched it, and the starts made for it.
+    bool clientMatched;
+    unsigned clientStarts;
     ServerValues servers[kServersKept];
     size_t serversRead;
 };
@@ -133,6 +139,8 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
 {
     if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server))
         return 0;
+    if (cycle.pass == Pass::Walk)
+        ++cycle.clientStarts;
     // Once per cycle, before its first start: programs of an earlier life of the library or of an
     // earlier cycle would run beside the new ones; stopping before every start would end the
     // programs just started. A service that selects no program starts nothing, so it stops
@@ -249,11 +257,23 @@ int walkServers(Cycle &cycle, const ClientValues &client)
         }
         if (!isServerOf(*server, client) || !server->enabled)
             continue;
+        if (cycle.pass == Pass::Walk)
+            cycle.clientMatched = true;
         SL_LOG_DEBUG_AS(kLogAs, "Matched Server: %.256s\n", obj.objName);
         if (int nRet = walkHostnames(cycle, client, *server))
             return nRet;
     }
     return 0;
+}
+
+// A client whose walk started nothing has nothing running: its Status says why, after what the walk
+// wrote for it. No enabled server matched it: a configuration that cannot work. One matched, but
+// none of its hostnames is enabled: it has nothing to keep up to date.
+int markNothingStarted(const Cycle &cycle, ObjList &obj)
+{
+    if (cycle.clientStarts != 0)
+        return 0;
+    return writeStatus(obj, model::kClientStatusId, cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
 }
 
 // 0 to go on with the next client, else the code that ends the cycle.
@@ -283,7 +303,11 @@ int handleClient(Cycle &cycle, ObjList &obj)
                                           "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}}))
             return nRet;
     }
-    return walkServers(cycle, client);
+    cycle.clientMatched = false;
+    cycle.clientStarts = 0;
+    if (int nRet = walkServers(cycle, client))
+        return nRet;
+    return markNothingStarted(cycle, obj);
 }
 
 // After a notification's walk, however it ended: every hostname the stop ended and the walk did
@@ -300,6 +324,25 @@ void restartStopped(Cycle &cycle)
             continue;
         (void)walkServers(cycle, client);
     }
+}
+
+// A stop goes by name, so it ended every program a client's Pid names: once the cycle has stopped
+// them, each Pid left is emptied, after everything else the cycle wrote. A program started again
+// reports its own (ez-ipupdate); the others never report one.
+int emptyPids(Cycle &cycle)
+{
+    for (ObjList &obj : framework::objects(cycle.list)) {
+        if (obj.oid != model::kClientOid || isDeleted(obj))
+            continue;
+        const ParamList *pid = lookup::paramOf(obj, model::kClientXPidId);
+        if (!pid || pid->paramValue[0] == '\0')
+            continue;
+        if (int nRet = writerows::write(
+                kLogAs, obj.objName,
+                {{"X_QUORVA_COM_Pid", model::kClientXPidId, "", "X_QUORVA_COM_Pid", "X_QUORVA_COM_Pid"}}))
+            return nRet;
+    }
+    return 0;
 }
 
 } // namespace
@@ -346,6 +389,9 @@ int cycle(SlData *pxRequest)
     // A notification that stopped nothing has nothing to restart.
     if ((cycle.ops & SL_OP_NOTIFY) && cycle.stopped)
         restartStopped(cycle);
+    // After a walk that ended well: a failure ends the cycle's writes.
+    if (nRet == 0 && cycle.stopped)
+        nRet = emptyPids(cycle);
     return nRet;
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Checks a modify request object by object before it is committed, and writes what follows from
-// it into the request: resolved references, and the cleared references of a deleted server.
+// it into the request: resolved references, the cleared references of a deleted server, and the
+// new Name of a renamed server for the clients that name it.
 #include <string.h>
+
+#include <string_view>
 
 #include "framework/list_walk.h"
 #include "log/log.h"
@@ -10,6 +13,7 @@
 #include "utils/db_query.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/object_lookup.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -121,15 +125,33 @@ int hostnameCheck(ObjList &obj)
     return 0;
 }
 
+// A client whose server reference the request sets itself is resolved from what it sets: the
+// clean-up after a deleted or renamed Server leaves it alone.
+bool requestSetsServerOf(const ValidationScratch &work, std::string_view clientPath)
+{
+    ObjList *client = lookup::object(work.request, model::kClientOid, clientPath);
+    return client &&
+           (lookup::paramOf(*client, model::kClientServerId) || lookup::paramOf(*client, model::kClientXServerId));
+}
+
+// The stored clients with their Server parameters, as the daemon answers the clean-up's query, or
+// null after the CRITICAL line. Whatever the answer's code, the list is scanned: a failed query
+// leaves it empty.
+ObjList *storedClientServers(ValidationScratch &work)
+{
+    ObjList *clients = dbquery::newList(utils::kValidationLogAs);
+    if (clients)
+        (void)dbquery::byParam(clients, work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
+    return clients;
+}
+
 // Clears, in the request, the server references of every stored client that names o exactly.
 int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
     SL_LOG_INFO_AS(utils::kValidationLogAs, "Object is Set to delete [%.256s].", o.objName);
-    utils::ListOwner clients(dbquery::newList(utils::kValidationLogAs));
+    utils::ListOwner clients(storedClientServers(work));
     if (!clients)
         return codes::kNoList;
-    // Whatever the answer, the list is scanned: a failed query leaves it empty.
-    (void)dbquery::byParam(clients.get(), work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
 
     for (ObjList &client : framework::objects(clients.get())) {
         if (client.oid != model::kClientOid)
@@ -138,23 +160,55 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
             if (param.paramId != model::kClientServerId)
                 continue;
             SL_LOG_DEBUG_AS(utils::kValidationLogAs, "param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
-            if (text::field(param.paramValue) != text::field(o.objName))
+            if (text::field(param.paramValue) != text::field(o.objName) ||
+                requestSetsServerOf(work, text::field(client.objName)))
                 continue;
-            int nRet =
-                writerows::write(utils::kValidationLogAs, client.objName,
-                                 {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
-                                  {"Server", model::kClientServerId, "", "Status", "Server"},
-                                  {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
-            if (nRet != 0)
+            if (int nRet = utils::clearServerRefs(client.objName))
                 return nRet;
         }
     }
     return 0;
 }
 
-bool markedForDeletion(const ObjList &obj)
+// Whether a stored client names the Server at serverPath, whose stored Name is oldName: by that
+// exact path, or, with an empty Server, by that Name.
+bool namesServer(const ValidationScratch &work, ObjList &client, std::string_view serverPath, std::string_view oldName)
 {
-    return (obj.objFlags & OBJ_FLAG_DELETE) != 0;
+    ParamList *path = lookup::paramOf(client, model::kClientServerId);
+    std::string_view given = path ? text::field(path->paramValue) : std::string_view();
+    if (!given.empty())
+        return given == serverPath;
+    ObjList *stored = lookup::object(work.stored, model::kClientOid, text::field(client.objName));
+    ParamList *name = stored ? lookup::paramOf(*stored, model::kClientXServerId) : nullptr;
+    return name && text::field(name->paramValue) == oldName;
+}
+
+// A Server the request gives another Name than the stored one takes its stored clients along:
+// they get the new Name, written into the request as the clean-up of a deleted one writes.
+int carryRename(ObjList &server, ValidationScratch &work)
+{
+    ParamList *newName = lookup::paramOf(server, model::kServerNameId);
+    ObjList *stored = lookup::object(work.stored, model::kServerOid, text::field(server.objName));
+    ParamList *oldName = stored ? lookup::paramOf(*stored, model::kServerNameId) : nullptr;
+    if (!newName || !oldName || text::field(newName->paramValue) == text::field(oldName->paramValue))
+        return 0;
+    SL_LOG_INFO_AS(utils::kValidationLogAs, "Server [%.256s] renamed from [%.1024s] to [%.1024s].\n", server.objName,
+                   oldName->paramValue, newName->paramValue);
+    utils::ListOwner clients(storedClientServers(work));
+    if (!clients)
+        return codes::kNoList;
+
+    for (ObjList &client : framework::objects(clients.get())) {
+        if (client.oid != model::kClientOid ||
+            !namesServer(work, client, text::field(server.objName), text::field(oldName->paramValue)) ||
+            requestSetsServerOf(work, text::field(client.objName)))
+            continue;
+        if (int nRet = writerows::write(utils::kValidationLogAs, client.objName,
+                                        {{"X_QUORVA_COM_Server", model::kClientXServerId, newName->paramValue, "Status",
+                                          "X_QUORVA_COM_Server"}}))
+            return nRet;
+    }
+    return 0;
 }
 
 int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
@@ -164,15 +218,17 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
         work.refs.hasServer = work.refs.hasXServer = work.refs.hasInterface = work.refs.hasXInterface = 0;
         if (int nRet = clientPass(obj, work.refs))
             return nRet;
-        if (markedForDeletion(obj))
+        if (lookup::deletes(obj))
             if (int nRet = clearServerReferences(obj, work))
                 return nRet;
         return utils::resolveClientRefs(&obj, work);
     }
     case model::kServerOid:
-        if (markedForDeletion(obj))
+        if (lookup::deletes(obj))
             return clearServerReferences(obj, work);
-        return serverChecks(obj, pxStored);
+        if (int nRet = serverChecks(obj, pxStored))
+            return nRet;
+        return carryRename(obj, work);
     case model::kHostnameOid:
         return hostnameCheck(obj);
     default:
@@ -222,6 +278,18 @@ int takeThenVisit(ObjectIt it, ObjectIt end, const TakenObjects *previous, ObjLi
 
 } // namespace
 
+namespace utils {
+
+int clearServerRefs(char *pcClientPath)
+{
+    return writerows::write(kValidationLogAs, pcClientPath,
+                            {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
+                             {"Server", model::kClientServerId, "", "Status", "Server"},
+                             {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+}
+
+} // namespace utils
+
 extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
 {
     if (!pxRequest)
@@ -231,6 +299,8 @@ extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
         return codes::kFailed;
     }
     ValidationScratch work{};
+    work.request = pxRequest->objList;
+    work.stored = pxStored;
     // Only the objects the request came with: the clients a Server deletion's clean-up adds to the
     // list were not sent by the user and are not validated. An absent list walks as empty.
     framework::ChainRange<ObjList> request = framework::objects(pxRequest->objList);

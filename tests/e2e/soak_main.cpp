@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The soak: one daemon with the production library and the stand-in clients, driven through its
-// socket by a seeded random mix of operations over a fixed model; after every operation the model
-// file, the values a get shows and the update programs running in the sandbox are checked against
-// the soak's own picture: exactly the programs the configuration asks for run. It prints the
+// socket by a seeded random mix of operations over a model; after every operation the model file,
+// the values a get shows and the update programs running in the sandbox are checked against the
+// soak's own picture: exactly the programs the configuration asks for run, and once the programs
+// started have reported, the model says what runs (each client's Status and Pid). It prints the
 // operations, their rate and the daemon's resident memory after the first tenth and at the end, and
 // fails on a broken check or on more than 256 KiB of growth. Then, in a phase of its own, the daemon
 // is restarted (shutdown, then serve on the model it saved) several times, each life checked the
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "model/model_store.h"
@@ -109,8 +111,9 @@ private:
     std::string compareObject(const servd::ModelStore &store, const std::string &path, bool masked);
     std::string readBack(const std::string &path);
     std::string awaitRunning();
+    std::string awaitReports();
+    std::string checkModelSide();
     Running observed();
-    void sweepRecords();
     int finish(bool passed);
     bool fail(const std::string &what);
 
@@ -237,6 +240,13 @@ std::string Soak::readBack(const std::string &path)
     return "";
 }
 
+// The hostname path an ez-ipupdate runs for.
+std::string objNameOf(const e2e::SandboxProcess &p)
+{
+    auto at = std::find(p.args.begin(), p.args.end(), "--obj_name");
+    return at != p.args.end() && at + 1 != p.args.end() ? *(at + 1) : "";
+}
+
 Running Soak::observed()
 {
     Running now;
@@ -246,11 +256,8 @@ Running Soak::observed()
         // The first command of a noip2 line writes its file and ends; the second stays.
         if (p.name == "noip2" && std::find(p.args.begin(), p.args.end(), "-C") == p.args.end())
             ++now.noip2;
-        if (p.name != "ez-ipupdate")
-            continue;
-        for (size_t i = 0; i + 1 < p.args.size(); ++i)
-            if (p.args[i] == "--obj_name")
-                now.ezIpupdate.insert(p.args[i + 1]);
+        if (p.name == "ez-ipupdate")
+            now.ezIpupdate.insert(objNameOf(p));
     }
     return now;
 }
@@ -266,6 +273,82 @@ std::string Soak::awaitRunning()
         sleepMs(2);
     }
     return "in the sandbox run " + seen.describe() + "; expected " + running_.describe();
+}
+
+// Each program started keeps a record; once it is done, an ez-ipupdate's report has had its
+// answer. A record left undone by a program that no longer runs is of one a stop ended. Both kinds
+// are of no further use and go; the wait is over when no other is left.
+std::string Soak::awaitReports()
+{
+    const std::string log = run_ + "/client-log";
+    std::vector<std::string> pending;
+    for (long waited = 0; waited < 10000; waited += 2) {
+        std::vector<std::string> records;
+        if (DIR *dir = opendir(log.c_str())) {
+            while (struct dirent *entry = readdir(dir))
+                if (entry->d_name[0] != '.')
+                    records.push_back(log + "/" + entry->d_name);
+            closedir(dir);
+        }
+        std::set<std::string> live;
+        for (const e2e::SandboxProcess &p : e2e::sandboxProcesses(daemon_))
+            live.insert(std::to_string(p.inner) + "\n");
+        pending.clear();
+        for (const std::string &record : records) {
+            struct stat st;
+            if (stat((record + "/done").c_str(), &st) == 0) {
+                std::string rc = slurp(record + "/report.rc");
+                if (stat((record + "/report").c_str(), &st) == 0 && rc != "0\n")
+                    return "the report in " + record + " was answered with " + rc + ": " +
+                           slurp(record + "/report.out");
+                removeTree(record);
+                continue;
+            }
+            // The pid file is whole once it ends in its line end.
+            std::string pid = slurp(record + "/pid");
+            if (!pid.empty() && pid.back() == '\n' && live.count(pid) == 0) {
+                removeTree(record);
+                continue;
+            }
+            pending.push_back(record);
+        }
+        if (pending.empty())
+            return "";
+        sleepMs(2);
+    }
+    return "the record " + pending.front() + " is not done: " + slurp(pending.front() + "/program");
+}
+
+// What the model says of what runs: a client with a program running is "Connecting", "Updated" or
+// "Error", as its program last reported; one without is "Disabled", "Error_Misconfigured" or "Error";
+// a Pid names a running ez-ipupdate of that client, or is empty.
+std::string Soak::checkModelSide()
+{
+    servd::ModelStore store;
+    std::string error;
+    if (!servd::ModelStore::parse(slurp(model_), store, error))
+        return "the model file does not read: " + error;
+    std::map<std::string, std::set<std::string>> pids; // by client path
+    for (const e2e::SandboxProcess &p : e2e::sandboxProcesses(daemon_, "ez-ipupdate")) {
+        const std::string host = objNameOf(p);
+        pids[host.substr(0, host.find("Hostname."))].insert(std::to_string(p.inner));
+    }
+    static const std::set<std::string> kRunning = {"Connecting", "Updated", "Error"};
+    static const std::set<std::string> kNotRunning = {"Disabled", "Error_Misconfigured", "Error"};
+    for (int c = 1; c <= soak::kClients; ++c) {
+        if (!picture_.clients[c - 1].present)
+            continue;
+        const std::string path = soak::clientPath(c);
+        const Running wants = picture_.wantedFor(c);
+        const bool runs = !wants.ezIpupdate.empty() || wants.phddns != 0 || wants.noip2 != 0;
+        const std::string status = store.has(path, "Status") ? store.value(path, "Status") : "<none>";
+        const std::string pid = store.has(path, "X_QUORVA_COM_Pid") ? store.value(path, "X_QUORVA_COM_Pid") : "";
+        if ((runs ? kRunning : kNotRunning).count(status) == 0)
+            return path + "Status is \"" + status + "\" with " + (runs ? wants.describe() : "nothing") + " running";
+        if (!pid.empty() && pids[path].count(pid) == 0)
+            return path + "X_QUORVA_COM_Pid is " + pid + ", which names no ez-ipupdate of it that runs";
+    }
+    return "";
 }
 
 bool Soak::check(const Op &op, const servd::Reply &reply)
@@ -291,21 +374,11 @@ bool Soak::check(const Op &op, const servd::Reply &reply)
         return fail(why);
     if (std::string why = awaitRunning(); !why.empty())
         return fail(why);
+    if (std::string why = awaitReports(); !why.empty())
+        return fail(why);
+    if (std::string why = checkModelSide(); !why.empty())
+        return fail(why);
     return true;
-}
-
-void Soak::sweepRecords()
-{
-    // Complete records are of no further use; the rest are still being written.
-    const std::string log = run_ + "/client-log";
-    for (unsigned n = 1; n < 1000000; ++n) {
-        std::string dir = log + "/" + std::to_string(n);
-        struct stat st;
-        if (stat(dir.c_str(), &st) != 0)
-            break;
-        if (stat((dir + "/done").c_str(), &st) == 0)
-            removeTree(dir);
-    }
 }
 
 // Every process of the life that ended has a valgrind log: serve, which keeps the sandbox, and the
@@ -386,6 +459,16 @@ int Soak::finish(bool passed)
 bool Soak::runOne(std::mt19937 &rng, std::map<std::string, unsigned long> &kinds)
 {
     Op op = soak::nextOp(rng, picture_, done_);
+    // A status report comes from the program that runs for its hostname, with that program's pid.
+    if (!op.pidOf.empty()) {
+        std::string pid;
+        for (const e2e::SandboxProcess &p : e2e::sandboxProcesses(daemon_, "ez-ipupdate"))
+            if (objNameOf(p) == op.pidOf)
+                pid = std::to_string(p.inner);
+        if (pid.empty())
+            return fail("no ez-ipupdate runs for " + op.pidOf + " to report");
+        op.words.push_back("Pid=" + pid);
+    }
     current_ = joined(op.words);
     ++kinds[op.kind];
     servd::Reply reply;
@@ -415,6 +498,10 @@ bool Soak::restarts(std::mt19937 &rng, std::map<std::string, unsigned long> &kin
             return fail(why);
         if (std::string why = compareFile(); !why.empty())
             return fail(why);
+        if (std::string why = awaitReports(); !why.empty())
+            return fail(why);
+        if (std::string why = checkModelSide(); !why.empty())
+            return fail(why);
         for (int i = 0; i < kOpsPerLife; ++i, ++done_)
             if (!runOne(rng, kinds))
                 return false;
@@ -434,6 +521,10 @@ int Soak::run()
     running_ = picture_.wanted();
     if (std::string why = awaitRunning(); !why.empty())
         return finish(fail(why));
+    if (std::string why = awaitReports(); !why.empty())
+        return finish(fail(why));
+    if (std::string why = checkModelSide(); !why.empty())
+        return finish(fail(why));
 
     std::mt19937 rng(kSeed);
     std::map<std::string, unsigned long> kinds;
@@ -444,8 +535,6 @@ int Soak::run()
             return finish(false);
         if (done_ == (operations_ + 9) / 10)
             rssTenth = e2e::residentKiB(daemon_);
-        if (done_ % 200 == 0)
-            sweepRecords();
     }
     const double seconds = now() - began;
     long rssEnd = e2e::residentKiB(daemon_);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The fixed soak model and what the library must leave running over it: for each enabled client
-// with an interface, the enabled servers it names, for each of those its enabled hostnames.
+// The soak model and what the library must leave running over it: for each enabled client with an
+// interface, the enabled servers it names, for each of those its enabled hostnames.
 #include "soak_model.h"
 
 namespace soak {
@@ -48,21 +48,23 @@ std::string interfaceName(int i)
 
 std::string serviceOf(int s)
 {
-    static const char *const kServices[kServers] = {"dyndns", "qdns", "phddns", "noip"};
-    return kServices[(s - 1) % kServers];
+    static const char *const kServices[] = {"dyndns", "qdns", "phddns", "noip"};
+    return kServices[(s - 1) % (sizeof kServices / sizeof kServices[0])];
 }
 
 Model::Model()
 {
     for (int s = 1; s <= kServers; ++s) {
         Server &server = servers[s - 1];
+        server.present = s <= kInitialServers;
         server.name = "srv" + std::to_string(s);
         server.service = serviceOf(s);
         server.checkInterval = std::to_string(60 * s);
     }
     for (int c = 1; c <= kClients; ++c) {
         Client &client = clients[c - 1];
-        int s = (c - 1) % kServers + 1, i = (c - 1) % kInterfaces + 1;
+        client.present = c <= kInitialClients;
+        int s = (c - 1) % kInitialServers + 1, i = (c - 1) % kInterfaces + 1;
         client.enable = c % 3 != 0;
         client.username = "user" + std::to_string(c);
         client.password = "pw'" + std::to_string(c);
@@ -85,6 +87,8 @@ std::map<std::string, std::map<std::string, std::string>> Model::expected() cons
     all["Device.DynamicDNS."]["SupportedServices"] = "dyndns,noip,phddns,qdns";
     for (int c = 1; c <= kClients; ++c) {
         const Client &client = clients[c - 1];
+        if (!client.present)
+            continue;
         auto &p = all[clientPath(c)];
         p["Enable"] = boolText(client.enable);
         p["Username"] = client.username;
@@ -93,8 +97,10 @@ std::map<std::string, std::map<std::string, std::string>> Model::expected() cons
         p["X_QUORVA_COM_Server"] = client.xServer;
         p["Interface"] = client.interface;
         p["X_QUORVA_COM_Interface"] = client.xInterface;
-        p["X_QUORVA_COM_IpAddr"] = client.ipAddr;
-        p["LastError"] = client.lastError;
+        if (client.hasIpAddr)
+            p["X_QUORVA_COM_IpAddr"] = client.ipAddr;
+        if (client.hasLastError)
+            p["LastError"] = client.lastError;
         for (int h = 1; h <= kHostnames; ++h) {
             const Hostname &host = client.hostnames[h - 1];
             if (!host.present)
@@ -120,10 +126,13 @@ std::map<std::string, std::map<std::string, std::string>> Model::expected() cons
 std::vector<std::string> Model::absent() const
 {
     std::vector<std::string> gone;
-    for (int c = 1; c <= kClients; ++c)
+    for (int c = 1; c <= kClients; ++c) {
+        if (!clients[c - 1].present)
+            gone.push_back(clientPath(c));
         for (int h = 1; h <= kHostnames; ++h)
-            if (!clients[c - 1].hostnames[h - 1].present)
+            if (!clients[c - 1].present || !clients[c - 1].hostnames[h - 1].present)
                 gone.push_back(hostnamePath(c, h));
+    }
     for (int s = 1; s <= kServers; ++s)
         if (!servers[s - 1].present)
             gone.push_back(serverPath(s));
@@ -143,32 +152,54 @@ std::string Model::text() const
 void Model::takeAddress(const std::string &notifiedInterface, const std::string &address)
 {
     for (Client &client : clients)
-        if (client.enable && !client.xInterface.empty() && client.xInterface == notifiedInterface)
+        if (client.present && client.enable && !client.xInterface.empty() && client.xInterface == notifiedInterface) {
             client.ipAddr = address;
+            client.hasIpAddr = true;
+        }
+}
+
+void Model::rename(int s, const std::string &name)
+{
+    Server &server = servers[s - 1];
+    for (Client &client : clients)
+        if (client.present &&
+            (client.server == serverPath(s) || (client.server.empty() && client.xServer == server.name)))
+            client.xServer = name;
+    server.name = name;
+}
+
+Running Model::wantedFor(int c) const
+{
+    Running wanted;
+    const Client &client = clients[c - 1];
+    if (!client.present || !client.enable || client.xInterface.empty())
+        return wanted;
+    for (const Server &server : servers) {
+        if (!server.present || !server.enable || server.name != client.xServer)
+            continue;
+        for (int h = 1; h <= kHostnames; ++h) {
+            const Hostname &host = client.hostnames[h - 1];
+            if (!host.present || !host.enable)
+                continue;
+            if (server.service == "dyndns" || server.service == "qdns")
+                wanted.ezIpupdate.insert(hostnamePath(c, h));
+            else if (server.service == "phddns")
+                ++wanted.phddns;
+            else if (server.service == "noip")
+                ++wanted.noip2;
+        }
+    }
+    return wanted;
 }
 
 Running Model::wanted() const
 {
     Running wanted;
     for (int c = 1; c <= kClients; ++c) {
-        const Client &client = clients[c - 1];
-        if (!client.enable || client.xInterface.empty())
-            continue;
-        for (const Server &server : servers) {
-            if (!server.present || !server.enable || server.name != client.xServer)
-                continue;
-            for (int h = 1; h <= kHostnames; ++h) {
-                const Hostname &host = client.hostnames[h - 1];
-                if (!host.present || !host.enable)
-                    continue;
-                if (server.service == "dyndns" || server.service == "qdns")
-                    wanted.ezIpupdate.insert(hostnamePath(c, h));
-                else if (server.service == "phddns")
-                    ++wanted.phddns;
-                else if (server.service == "noip")
-                    ++wanted.noip2;
-            }
-        }
+        Running one = wantedFor(c);
+        wanted.ezIpupdate.insert(one.ezIpupdate.begin(), one.ezIpupdate.end());
+        wanted.phddns += one.phddns;
+        wanted.noip2 += one.noip2;
     }
     return wanted;
 }

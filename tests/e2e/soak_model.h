@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The soak's own picture of the gateway: a fixed model of 8 clients with 2 hostnames each, 4 servers
-// and 2 interfaces, what the daemon's file must show of it, and which update programs must run.
+// The soak's own picture of the gateway: a model that starts with 8 clients of 2 hostnames each, 4
+// servers and 2 interfaces, with room for 2 more clients and servers that one request provisions
+// together; what the daemon's file must show of it, and which update programs must run.
 #ifndef VOZIRORUZ_TESTS_E2E_SOAK_MODEL_H
 #define VOZIRORUZ_TESTS_E2E_SOAK_MODEL_H
 
@@ -11,9 +12,11 @@
 
 namespace soak {
 
-constexpr int kClients = 8;
+constexpr int kClients = 10; // slots: the first kInitialClients are there from the start
+constexpr int kInitialClients = 8;
 constexpr int kHostnames = 2;
-constexpr int kServers = 4;
+constexpr int kServers = 6;
+constexpr int kInitialServers = 4;
 constexpr int kInterfaces = 2;
 
 struct Hostname {
@@ -23,12 +26,16 @@ struct Hostname {
 };
 
 struct Client {
+    bool present = true;
     bool enable = false;
     std::string username, password;
     std::string server, xServer;       // path of a Server and its Name
     std::string interface, xInterface; // path of an IP interface and its Name
     std::string ipAddr;
     std::string lastError;
+    // A client that one request provisioned has no address or last error until one is written.
+    bool hasIpAddr = true;
+    bool hasLastError = true;
     Hostname hostnames[kHostnames];
 };
 
@@ -71,9 +78,14 @@ public:
     // A WAN notification for that interface and address: the enabled clients on it with another
     // address take it.
     void takeAddress(const std::string &notifiedInterface, const std::string &address);
+    // Server s takes another Name, and with it the clients that name it: by its path, or, without
+    // a path, by its old Name.
+    void rename(int s, const std::string &name);
     // What the configuration asks to run, whatever came before: one program for each pair of an
-    // enabled server that an enabled client with an interface names and an enabled hostname of it.
+    // enabled server that an enabled client with an interface names and an enabled hostname of it;
+    // of all clients, or of client c alone.
     Running wanted() const;
+    Running wantedFor(int c) const;
 
     Client clients[kClients];
     Server servers[kServers];

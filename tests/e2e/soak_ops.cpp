@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The mix: gets, status reports, log-level changes, refused modifies, valid modifies of clients,
-// hostnames and servers, disables and re-enables of noip clients, hostname and server deletions and
-// re-creations, WAN up and down with changing addresses on both interfaces. Each kind has a weight
-// out of 100.
+// hostnames and servers, disables and re-enables of noip clients and of servers, server renames,
+// hostname and server deletions and re-creations, client deletions and one-request provisioning of
+// a new server with a new client, WAN up and down with changing addresses on both interfaces. Each
+// kind has a weight out of 100.
 #include "soak_ops.h"
 
 namespace soak {
@@ -36,13 +37,23 @@ const char *boolText(bool b)
     return b ? "true" : "false";
 }
 
+// The hostnames of the clients there, those there or those gone.
 std::vector<std::pair<int, int>> hostnames(const Model &model, bool present)
 {
     std::vector<std::pair<int, int>> found;
     for (int c = 1; c <= kClients; ++c)
         for (int h = 1; h <= kHostnames; ++h)
-            if (model.clients[c - 1].hostnames[h - 1].present == present)
+            if (model.clients[c - 1].present && model.clients[c - 1].hostnames[h - 1].present == present)
                 found.emplace_back(c, h);
+    return found;
+}
+
+std::vector<int> clients(const Model &model, bool present)
+{
+    std::vector<int> found;
+    for (int c = 1; c <= kClients; ++c)
+        if (model.clients[c - 1].present == present)
+            found.push_back(c);
     return found;
 }
 
@@ -61,6 +72,19 @@ T any(Rng &rng, const std::vector<T> &from)
     return from[pick(rng, 0, static_cast<int>(from.size()) - 1)];
 }
 
+// A client that is there (one always is: a client goes only when every slot is taken).
+int presentClient(Rng &rng, const Model &model)
+{
+    return any(rng, clients(model, true));
+}
+
+// A server that is there, or 0 when none is.
+int presentServer(Rng &rng, const Model &model)
+{
+    std::vector<int> present = servers(model, true);
+    return present.empty() ? 0 : any(rng, present);
+}
+
 Op modify(const std::string &kind, std::vector<std::string> assignments, std::function<void(Model &)> apply,
           std::vector<std::string> readBack)
 {
@@ -75,7 +99,7 @@ Op modify(const std::string &kind, std::vector<std::string> assignments, std::fu
 
 Op clientModify(Rng &rng, const Model &model, unsigned long serial)
 {
-    int c = pick(rng, 1, kClients);
+    int c = presentClient(rng, model);
     const std::string path = clientPath(c);
     switch (pick(rng, 0, 4)) {
     case 0: {
@@ -126,7 +150,7 @@ Op clientModify(Rng &rng, const Model &model, unsigned long serial)
 Op noipClientSwitch(Rng &rng, const Model &model, unsigned long serial)
 {
     std::vector<int> noip;
-    for (int c = 1; c <= kClients; ++c)
+    for (int c : clients(model, true))
         for (const Server &server : model.servers)
             if (server.present && server.service == "noip" && server.name == model.clients[c - 1].xServer)
                 noip.push_back(c);
@@ -136,7 +160,7 @@ Op noipClientSwitch(Rng &rng, const Model &model, unsigned long serial)
             const Server &server = model.servers[s - 1];
             if (!server.present || server.service != "noip")
                 continue;
-            int c = pick(rng, 1, kClients);
+            int c = presentClient(rng, model);
             std::string name = server.name;
             return modify("client modify", {clientPath(c) + "Server=" + serverPath(s)},
                           [=](Model &m) {
@@ -174,19 +198,101 @@ Op hostnameModify(Rng &rng, const Model &model, unsigned long serial)
 
 Op serverModify(Rng &rng, const Model &model, unsigned long serial)
 {
-    std::vector<int> present = servers(model, true);
-    if (present.empty())
+    int s = presentServer(rng, model);
+    if (s == 0)
         return clientModify(rng, model, serial);
-    int s = any(rng, present);
     const std::string path = serverPath(s);
-    if (coin(rng)) {
-        bool enable = !model.servers[s - 1].enable;
-        return modify("server modify", {path + "Enable=" + boolText(enable)},
-                      [=](Model &m) { m.servers[s - 1].enable = enable; }, {path});
-    }
     std::string interval = std::to_string(pick(rng, 30, 3600));
     return modify("server modify", {path + "CheckInterval=" + interval},
                   [=](Model &m) { m.servers[s - 1].checkInterval = interval; }, {path});
+}
+
+// A server switched off, or on again: its clients' programs go, or come back.
+Op serverSwitch(Rng &rng, const Model &model, unsigned long serial)
+{
+    int s = presentServer(rng, model);
+    if (s == 0)
+        return clientModify(rng, model, serial);
+    const std::string path = serverPath(s);
+    bool enable = !model.servers[s - 1].enable;
+    return modify(enable ? "server re-enable" : "server disable", {path + "Enable=" + boolText(enable)},
+                  [=](Model &m) { m.servers[s - 1].enable = enable; }, {path});
+}
+
+// A server takes a Name of its own, another server's Name, or the empty one; the clients that name
+// it follow it.
+Op serverRename(Rng &rng, const Model &model, unsigned long serial)
+{
+    int s = presentServer(rng, model);
+    if (s == 0)
+        return clientModify(rng, model, serial);
+    std::string name = "srv" + std::to_string(s) + "-" + std::to_string(serial);
+    int roll = pick(rng, 1, 20);
+    if (roll <= 4)
+        name = model.servers[presentServer(rng, model) - 1].name;
+    else if (roll == 5)
+        name = "";
+    std::vector<std::string> readBack = {serverPath(s)};
+    for (int c : clients(model, true))
+        readBack.push_back(clientPath(c));
+    return modify(
+        "server rename", {serverPath(s) + "Name=" + name}, [=](Model &m) { m.rename(s, name); }, readBack);
+}
+
+Op serverDeleteOrCreate(Rng &rng, const Model &model, unsigned long);
+
+// One request that brings a new server and a new client of it, named by path or by Name, with both
+// hostnames. When every client slot is taken a client goes instead, when every server slot is a
+// server deletion or re-creation is made.
+Op provision(Rng &rng, const Model &model, unsigned long serial)
+{
+    std::vector<int> freeServers = servers(model, false), freeClients = clients(model, false);
+    if (freeServers.empty())
+        return serverDeleteOrCreate(rng, model, serial);
+    if (freeClients.empty()) {
+        int c = any(rng, clients(model, true));
+        Op op = modify("client delete", {}, [=](Model &m) { m.clients[c - 1].present = false; }, {});
+        op.words = {"delete", clientPath(c)};
+        return op;
+    }
+    int s = any(rng, freeServers), c = any(rng, freeClients), i = pick(rng, 1, kInterfaces);
+    bool byPath = coin(rng);
+    Server server{true, true, "new" + std::to_string(serial), serviceOf(s), std::to_string(pick(rng, 30, 3600))};
+    Client client;
+    client.enable = true;
+    client.username = "user" + value(rng, serial);
+    client.password = "pw" + value(rng, serial);
+    client.server = serverPath(s);
+    client.xServer = server.name;
+    client.interface = interfacePath(i);
+    client.xInterface = interfaceName(i);
+    client.hasIpAddr = client.hasLastError = false;
+    const std::string sp = serverPath(s), cp = clientPath(c);
+    std::vector<std::string> words = {sp + "Enable=true",
+                                      sp + "Name=" + server.name,
+                                      sp + "ServiceName=" + server.service,
+                                      sp + "CheckInterval=" + server.checkInterval,
+                                      cp + "Enable=true",
+                                      cp + "Username=" + client.username,
+                                      cp + "Password=" + client.password,
+                                      cp + "Interface=" + client.interface,
+                                      byPath ? cp + "Server=" + sp : cp + "X_QUORVA_COM_Server=" + server.name};
+    std::vector<std::string> readBack = {sp, cp};
+    for (int h = 1; h <= kHostnames; ++h) {
+        client.hostnames[h - 1] =
+            Hostname{true, coin(rng), "p" + std::to_string(h) + "." + value(rng, serial) + ".example.net"};
+        const std::string hp = hostnamePath(c, h);
+        words.push_back(hp + "Enable=" + boolText(client.hostnames[h - 1].enable));
+        words.push_back(hp + "Name=" + client.hostnames[h - 1].name);
+        readBack.push_back(hp);
+    }
+    return modify(
+        "one-request provisioning", words,
+        [=](Model &m) {
+            m.servers[s - 1] = server;
+            m.clients[c - 1] = client;
+        },
+        readBack);
 }
 
 // Two objects in one request: a client's user name and a hostname's switch.
@@ -196,7 +302,7 @@ Op pairModify(Rng &rng, const Model &model, unsigned long serial)
     if (present.empty())
         return clientModify(rng, model, serial);
     auto ch = any(rng, present);
-    int c = pick(rng, 1, kClients), hc = ch.first, h = ch.second;
+    int c = presentClient(rng, model), hc = ch.first, h = ch.second;
     std::string user = value(rng, serial);
     bool enable = !model.clients[hc - 1].hostnames[h - 1].enable;
     return modify("two-object modify",
@@ -317,21 +423,33 @@ Op wanEvent(Rng &rng)
     return op;
 }
 
-Op statusReport(Rng &rng, unsigned long serial)
+Op get(Rng &rng, const Model &model);
+
+// A report as a running ez-ipupdate makes it, about its hostname or its client, with its own pid
+// (filled in when it is sent); a get when no ez-ipupdate runs.
+Op statusReport(Rng &rng, const Model &model, unsigned long serial)
 {
-    int c = pick(rng, 1, kClients);
-    std::string target = coin(rng) ? clientPath(c) : hostnamePath(c, pick(rng, 1, kHostnames));
+    const std::multiset<std::string> running = model.wanted().ezIpupdate;
+    std::vector<std::pair<int, int>> from;
+    for (auto ch : hostnames(model, true))
+        if (running.count(hostnamePath(ch.first, ch.second)) != 0)
+            from.push_back(ch);
+    if (from.empty())
+        return get(rng, model);
+    auto ch = any(rng, from);
+    int c = ch.first;
+    static const char *const kStatus[] = {"Connecting", "Updated", "Error"};
+    std::string target = coin(rng) ? clientPath(c) : hostnamePath(c, ch.second);
     std::string error = "e" + value(rng, serial);
     Op op;
     op.kind = "status report";
-    op.words = {"notify",
-                "status",
-                "obj_name=" + target,
-                "Status=Soak" + std::to_string(serial),
-                "LastError=" + error,
-                "Pid=" + std::to_string(serial)};
-    // Status and Pid are also what the running stand-ins report; LastError only the soak does.
-    op.apply = [=](Model &m) { m.clients[c - 1].lastError = error; };
+    op.words = {"notify", "status", "obj_name=" + target, std::string("Status=") + kStatus[pick(rng, 0, 2)],
+                "LastError=" + error};
+    op.pidOf = hostnamePath(c, ch.second);
+    op.apply = [=](Model &m) {
+        m.clients[c - 1].lastError = error;
+        m.clients[c - 1].hasLastError = true;
+    };
     op.readBack = {clientPath(c)};
     return op;
 }
@@ -339,7 +457,7 @@ Op statusReport(Rng &rng, unsigned long serial)
 Op get(Rng &rng, const Model &model)
 {
     std::vector<std::string> paths;
-    for (int c = 1; c <= kClients; ++c)
+    for (int c : clients(model, true))
         paths.push_back(clientPath(c));
     for (auto ch : hostnames(model, true))
         paths.push_back(hostnamePath(ch.first, ch.second));
@@ -371,17 +489,20 @@ Op nextOp(std::mt19937 &rng, const Model &model, unsigned long serial)
         int weight;
         Op (*make)(Rng &, const Model &, unsigned long);
     } kMix[] = {
-        {11, [](Rng &r, const Model &m, unsigned long) { return get(r, m); }},
-        {12, [](Rng &r, const Model &, unsigned long n) { return statusReport(r, n); }},
+        {9, [](Rng &r, const Model &m, unsigned long) { return get(r, m); }},
+        {10, statusReport},
         {4, [](Rng &r, const Model &, unsigned long) { return logLevel(r); }},
-        {14, refusedModify},
-        {14, clientModify},
+        {12, refusedModify},
+        {11, clientModify},
         {3, noipClientSwitch},
-        {8, hostnameModify},
-        {5, serverModify},
+        {7, hostnameModify},
+        {3, serverModify},
+        {3, serverSwitch},
+        {4, serverRename},
         {4, pairModify},
         {10, hostnameDeleteOrCreate},
         {4, serverDeleteOrCreate},
+        {5, provision},
         {11, [](Rng &r, const Model &, unsigned long) { return wanEvent(r); }},
     };
     int roll = pick(rng, 1, 100);

@@ -21,6 +21,7 @@ struct Op {
     std::function<void(Model &)> apply; // its effect on the model once carried out
     std::string interface, address;     // of a WAN notification
     std::vector<std::string> readBack;  // objects whose values a get must show afterwards
+    std::string pidOf;                  // a status report's: the hostname whose ez-ipupdate sends it
 };
 
 // The next operation for the model as it stands; serial makes each value of it unique.

@@ -74,7 +74,8 @@ struct Outcome {
 };
 
 // Two clients on eth1, each with an enabled and a disabled hostname; a dyndns (Server.1), a noip
-// (Server.2) and a phddns server (Server.3). Client 1 names the first, client 2 the third.
+// (Server.2) and a phddns server (Server.3). Client 1 names the first, client 2 the third and holds
+// the Pid of an earlier report.
 void buildGateway(servd::ModelStore &model);
 
 // One call of the entry point, with call k of that kind failing (none for k 0), and the start

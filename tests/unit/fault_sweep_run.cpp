@@ -168,6 +168,8 @@ void buildGateway(servd::ModelStore &m)
         m.set(path + "Hostname.2.", "Enable", "false");
         m.set(path + "Hostname.2.", "Name", std::string(c[1]) + "-off.example.org");
     }
+    // A program's report from before: a cycle that stops the programs empties it.
+    m.set(kC2, "X_QUORVA_COM_Pid", "4343");
 }
 
 Outcome runOnce(const Operation &op, Fault fault, long k, int failedStart)

@@ -96,9 +96,10 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
          {writeBack(kC1, "Status", "Disabled", 7)},
          {},
          1},
+        // Nothing runs for a client whose every hostname is off: its Status says so, after theirs.
         {"hostname disabled",
          [](servd::ModelStore &m) { m.set(kC1H1, "Enable", "0"); },
-         {writeBack(kC1H1, "Status", "Disabled", 17)},
+         {writeBack(kC1H1, "Status", "Disabled", 17), writeBack(kC1, "Status", "Disabled", 7)},
          {},
          0},
         {"one of two hostnames disabled",
@@ -115,7 +116,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
              m.removeObject(kC1H1);
              m.set(kC1H1, "Name", "x");
          },
-         {writeBack(kC1H1, "Status", "Disabled", 17)},
+         {writeBack(kC1H1, "Status", "Disabled", 17), writeBack(kC1, "Status", "Disabled", 7)},
          {},
          0},
     };
@@ -167,8 +168,15 @@ TEST_F(RespawnTest, ServerMatchesOnItsExactName)
         Lines starts;
         Lines writes;
     } cases[] = {
-        {"name differs in case", [](servd::ModelStore &m) { m.set(kS1, "Name", "Dyn"); }, {}, {}},
-        {"server disabled", [](servd::ModelStore &m) { m.set(kS1, "Enable", "false"); }, {}, {}},
+        // A client that no enabled server matches runs nothing: the configuration cannot work.
+        {"name differs in case",
+         [](servd::ModelStore &m) { m.set(kS1, "Name", "Dyn"); },
+         {},
+         {writeBack(kC1, "Status", "Error_Misconfigured", 7)}},
+        {"server disabled",
+         [](servd::ModelStore &m) { m.set(kS1, "Enable", "false"); },
+         {},
+         {writeBack(kC1, "Status", "Error_Misconfigured", 7)}},
         {"empty names match",
          [](servd::ModelStore &m) {
              m.set(kS1, "Name", "");
@@ -184,7 +192,7 @@ TEST_F(RespawnTest, ServerMatchesOnItsExactName)
              m.set(kC1, "X_QUORVA_COM_Server", "");
          },
          {},
-         {}},
+         {writeBack(kC1, "Status", "Error_Misconfigured", 7)}},
         {"service that names no program",
          [](servd::ModelStore &m) { m.set(kS1, "ServiceName", "DynDNS"); },
          {},

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Every allocation, every list entry and every query of a validation failing in turn: whatever the
 // outcome, no list is left behind except the request's and the error list, which are the daemon's.
+#include <algorithm>
 #include <functional>
 #include <string>
+
+#include "support/write_backs.h"
 
 #include "validate_fixture.h"
 
@@ -10,14 +13,27 @@ using namespace testsupport;
 
 namespace {
 
-// A request that reaches every step: server checks, a deleted server with two clients to clear,
-// both resolution directions of both pairs, a hostname check; optionally a failing check at the end.
+const char kC6[] = "Device.DynamicDNS.Client.6.";
+
+// A request that reaches every step: server checks, a deleted server with two clients to clear, a
+// renamed one with a client to carry, both resolution directions of both pairs through the
+// database and of the server pair through the request, a hostname check; optionally a failing
+// check at the end.
 void buildRequest(ObjListBuilder &request, bool failAtEnd)
 {
     request.object(kS2, 20)
         .param("Enable", 21, "1")
         .param("ServiceName", 24, "noip")
         .param("Protocol", 28, "HTTP")
+        .object(kS3, 20)
+        .param("Name", 22, "third-new")
+        .object("Device.DynamicDNS.Server.4.", 20)
+        .param("Name", 22, "fresh")
+        .param("ServiceName", 24, "dyndns")
+        .object("Device.DynamicDNS.Client.5.", 5)
+        .param("Server", 10, "Device.DynamicDNS.Server.4.")
+        .object("Device.DynamicDNS.Client.7.", 5)
+        .param("X_QUORVA_COM_Server", 100, "fresh")
         .object(kS1, 20, OBJ_FLAG_DELETE)
         .object(kC3, 5) // not one the deleted server's clean-up clears
         .param("Enable", 6, "1")
@@ -36,10 +52,17 @@ struct Counts {
     long calls[3];
     size_t queries;
     int result;
+    std::vector<std::string> writes;
 };
 
 class ValidateFaults : public ValidateTest, public ::testing::WithParamInterface<bool> {
 protected:
+    void SetUp() override
+    {
+        ValidateTest::SetUp();
+        daemon.model().set(kS3, "Name", "third");
+        daemon.model().set(kC6, "Server", kS3);
+    }
     // One validation on fresh lists; fault is armed just before the call. Frees everything after.
     int runOnce(const std::function<void()> &arm, Counts *counts = nullptr)
     {
@@ -57,6 +80,7 @@ protected:
                 counts->calls[kind] = kivhelper_calls(static_cast<KivCall>(kind));
             counts->queries = queryCount() - queriesBefore;
             counts->result = result;
+            counts->writes = writeBacks(local.request.objList);
         }
         kivhelper_reset();
         daemon.failQuery(0, 0);
@@ -75,7 +99,14 @@ TEST_P(ValidateFaults, EveryAllocationFailingInTurnLeavesNoList)
     runOnce([] {}, &clean);
     ASSERT_EQ(kivhelper_liveBlocks(), live);
     ASSERT_EQ(clean.result, GetParam() ? -217 : 0);
-    ASSERT_EQ(clean.queries, 5u); // clean-up, interface by path, server by Name, interface by Name, server by path
+    // The rename's and the deletion's clean-up, then interface by path, server by Name, interface by
+    // Name, server by path; the request answers Client.5's and Client.7's server references itself.
+    ASSERT_EQ(clean.queries, 6u);
+    for (const std::string &step :
+         {writeBack(kC6, "X_QUORVA_COM_Server", "third-new", 100),
+          writeBack("Device.DynamicDNS.Client.5. flags=1", "X_QUORVA_COM_Server", "fresh", 100),
+          writeBack("Device.DynamicDNS.Client.7. flags=1", "Server", "Device.DynamicDNS.Server.4.", 10)})
+        EXPECT_NE(std::find(clean.writes.begin(), clean.writes.end(), step), clean.writes.end()) << step;
     ASSERT_GT(clean.calls[KIV_CALL_CALLOC], 4);
 
     for (int kind = 0; kind < 3; ++kind) {
@@ -107,7 +138,8 @@ TEST_P(ValidateFaults, EveryQueryFailingInTurnPassesItsCodeOrIsIgnored)
         int result = runOnce([&] { daemon.failQuery(static_cast<int>(k), -77); });
         EXPECT_EQ(kivhelper_liveBlocks(), live);
         ASSERT_GE(queryCount() - first, k);
-        // Only the clean-up's query is not looked at; the walk then ends as it would have.
+        // Only the clean-ups' query (a deletion's, a rename's) is not looked at; the walk then ends as
+        // it would have.
         bool cleanUp = daemon.queries()[first + k - 1].path == "Device.DynamicDNS.Client.";
         EXPECT_EQ(result, cleanUp ? clean.result : -77);
     }
