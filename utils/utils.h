@@ -49,6 +49,18 @@ SL_EXPORT int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData);
 /* Turns a client's status report into Status, LastError and X_QUORVA_COM_Pid write-backs. */
 SL_EXPORT int utils_updateStatus(ParamList *pxNotifyData);
 
+/* Inside the library, its own uses of these names are bound to its own definitions (framework/export.h). */
+SL_BIND_OWN(utils_updateParamValueinDB)
+SL_BIND_OWN(utils_strNcat)
+SL_BIND_OWN(utils_getLastChar)
+SL_BIND_OWN(utils_getParamValue)
+SL_BIND_OWN(utils_updateErrForParam)
+SL_BIND_OWN(utils_getBool)
+SL_BIND_OWN(utils_validateSupportedList)
+SL_BIND_OWN(utils_validateRequest)
+SL_BIND_OWN(utils_updateInterfaceOnWANDelete)
+SL_BIND_OWN(utils_updateStatus)
+
 #ifdef __cplusplus
 }
 #endif
