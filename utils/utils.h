@@ -15,7 +15,8 @@ extern "C" {
 
 /* Finds or adds the object pcPath (completed with "." in place) in the request's list and sets the
    parameter; paramId is used for a new entry only; objFlags 2 adds the object without the parameter.
-   0, -1, or 12 when the request's list cannot be created. */
+   0; -1 (no room for the final ".", the object refused), -12 (the parameter refused), or 12 when
+   the request's list cannot be created. */
 SL_EXPORT int utils_updateParamValueinDB(char *pcPath, const char *pcParamName, int16_t paramId,
                                          const char *pcParamValue, uint32_t objFlags);
 
