@@ -27,6 +27,15 @@
 // The daemon's own table of that name, which the process's global scope offers before any library's.
 extern "C" __attribute__((visibility("default"))) const uint32_t notify[4] = {99, 98, 97, 96};
 
+#ifdef __SANITIZE_ADDRESS__
+// The program, the rival and the library define the same names on purpose.
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_options();
+extern "C" const char *__asan_default_options()
+{
+    return "detect_odr_violation=0";
+}
+#endif
+
 using namespace testsupport;
 
 namespace {
