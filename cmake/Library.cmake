@@ -33,18 +33,22 @@ set_source_files_properties(${PROJECT_SOURCE_DIR}/sl/version.cpp PROPERTIES
 
 set(VOZIRORUZ_LIB_OPTIONS -fvisibility=hidden -fvisibility-inlines-hidden -fno-exceptions -fno-rtti
   -fno-asynchronous-unwind-tables)
+# The library's own uses of its exported names bind to its own definitions (framework/export.h).
+set(VOZIRORUZ_LIB_DEFINITIONS VOZIRORUZ_BUILDING_LIBRARY)
 
 add_library(voziroruz_objects OBJECT ${VOZIRORUZ_SOURCES})
 target_include_directories(voziroruz_objects PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_options(voziroruz_objects PRIVATE ${VOZIRORUZ_LIB_OPTIONS})
-target_compile_definitions(voziroruz_objects PRIVATE VOZIRORUZ_PHDDNS_HOST="${VOZIRORUZ_PHDDNS_HOST}")
+target_compile_definitions(voziroruz_objects PRIVATE ${VOZIRORUZ_LIB_DEFINITIONS}
+  VOZIRORUZ_PHDDNS_HOST="${VOZIRORUZ_PHDDNS_HOST}")
 
 # name: target; noip, phddns: the client files it is built with.
 function(voziroruz_paths_object name noip phddns)
   add_library(${name} OBJECT ${PROJECT_SOURCE_DIR}/sl/client_files.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${VOZIRORUZ_LIB_OPTIONS})
-  target_compile_definitions(${name} PRIVATE VOZIRORUZ_NOIP_CONF="${noip}" VOZIRORUZ_PHDDNS_CONF="${phddns}")
+  target_compile_definitions(${name} PRIVATE ${VOZIRORUZ_LIB_DEFINITIONS} VOZIRORUZ_NOIP_CONF="${noip}"
+    VOZIRORUZ_PHDDNS_CONF="${phddns}")
 endfunction()
 
 # What the library links against: the stand-ins, or the firmware tree's own libraries by name from

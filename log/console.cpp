@@ -10,6 +10,8 @@ extern "C" {
 uint16_t unvoziroruzLogLevel = 5;
 uint16_t unvoziroruzLogType = 1;
 }
+SL_EXPORT_OBJECT(unvoziroruzLogLevel)
+SL_EXPORT_OBJECT(unvoziroruzLogType)
 
 void sl_logToSyslog(int nPriority, const char *pcFormat, ...)
 {

@@ -14,6 +14,10 @@ extern "C" {
 SL_EXPORT extern uint16_t unvoziroruzLogLevel; /* syslog scale; initially 5 */
 SL_EXPORT extern uint16_t unvoziroruzLogType;  /* bit 0 system log, bit 1 console; initially 1 */
 
+/* Inside the library, its own uses of these names are bound to its own definitions (framework/export.h). */
+SL_BIND_OWN(unvoziroruzLogLevel)
+SL_BIND_OWN(unvoziroruzLogType)
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,3 +20,7 @@ const SlId _sl_id = {
     "sl_dyndns", 22, 0, supported, 4, depends, 0, {0, 0, 0, 0}, notify, 4, 0,
 };
 }
+SL_EXPORT_OBJECT(supported)
+SL_EXPORT_OBJECT(notify)
+SL_EXPORT_OBJECT(depends)
+SL_EXPORT_OBJECT(_sl_id)

@@ -18,6 +18,10 @@ SlData *gpxSlData = nullptr;
 uint32_t gunSid = 0;
 ObjList *gpxErrObj = nullptr;
 }
+SL_EXPORT_OBJECT(pxSlToCall)
+SL_EXPORT_OBJECT(gpxSlData)
+SL_EXPORT_OBJECT(gunSid)
+SL_EXPORT_OBJECT(gpxErrObj)
 
 namespace {
 
@@ -171,3 +175,4 @@ extern "C" void sl_dyndns_handler(SlToCall *pxCallbacks, SlData *pxSlData)
         SL_LOG_ERROR("Operation is not successfull, requesting rollback\n");
     SL_LOG_INFO("DynDNS ops = %d Returns [%d]\n", static_cast<int>(ops), static_cast<int>(pxSlData->result));
 }
+SL_EXPORT_ROUTINE(sl_dyndns_handler)

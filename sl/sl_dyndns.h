@@ -24,6 +24,13 @@ SL_EXPORT extern const char *supported[4];
 SL_EXPORT extern const uint32_t notify[4];
 SL_EXPORT extern const char *depends[];
 
+/* Inside the library, its own uses of these names are bound to its own definitions (framework/export.h). */
+SL_BIND_OWN(sl_dyndns_handler)
+SL_BIND_OWN(_sl_id)
+SL_BIND_OWN(supported)
+SL_BIND_OWN(notify)
+SL_BIND_OWN(depends)
+
 #ifdef __cplusplus
 }
 #endif

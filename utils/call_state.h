@@ -20,6 +20,12 @@ SL_EXPORT extern SlData *gpxSlData;    /* request of the init, modify or notify 
 SL_EXPORT extern uint32_t gunSid;      /* sid of the last init, modify, notify or uninit */
 SL_EXPORT extern ObjList *gpxErrObj;   /* per-parameter errors of the modify in progress */
 
+/* Inside the library, its own uses of these names are bound to its own definitions (framework/export.h). */
+SL_BIND_OWN(pxSlToCall)
+SL_BIND_OWN(gpxSlData)
+SL_BIND_OWN(gunSid)
+SL_BIND_OWN(gpxErrObj)
+
 #ifdef __cplusplus
 }
 #endif

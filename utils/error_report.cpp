@@ -57,3 +57,4 @@ extern "C" int utils_updateErrForParam(char *pcPath, const char *pcParamName, co
                  nRet, pcPath, pcParamName, pcParamValue);
     return nRet;
 }
+SL_EXPORT_ROUTINE(utils_updateErrForParam)

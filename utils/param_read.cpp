@@ -40,3 +40,4 @@ extern "C" int utils_getParamValue(ObjList *list, const char *pcPath, const char
     SL_LOG_DEBUG("Param Value Returns [%d][%.1024s] \n", nRet, out);
     return nRet;
 }
+SL_EXPORT_ROUTINE(utils_getParamValue)

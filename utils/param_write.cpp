@@ -25,6 +25,7 @@ extern "C" int utils_strNcat(char *dest, const char *src, uint32_t BufSize)
                     static_cast<int>(srcLen), static_cast<int>(BufSize));
     return codes::kFailed;
 }
+SL_EXPORT_ROUTINE(utils_strNcat)
 
 extern "C" int utils_getLastChar(const char *str, char c)
 {
@@ -32,6 +33,7 @@ extern "C" int utils_getLastChar(const char *str, char c)
         return 0;
     return str[strlen(str) - 1] == c ? 1 : 0;
 }
+SL_EXPORT_ROUTINE(utils_getLastChar)
 
 namespace {
 
@@ -88,3 +90,4 @@ extern "C" int utils_updateParamValueinDB(char *pcPath, const char *pcParamName,
                 pcPath, pcParamName, pcParamValue);
     return nRet;
 }
+SL_EXPORT_ROUTINE(utils_updateParamValueinDB)

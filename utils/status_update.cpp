@@ -62,3 +62,4 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
                              {"LastError", model::kClientLastErrorId, given(report.sLastError), "Status", "Error"},
                              {"X_QUORVA_COM_Pid", model::kClientXPidId, given(report.sPid), "Status", "Pid"}});
 }
+SL_EXPORT_ROUTINE(utils_updateStatus)

@@ -15,7 +15,8 @@ extern "C" {
 
 /* Finds or adds the object pcPath (completed with "." in place) in the request's list and sets the
    parameter; paramId is used for a new entry only; objFlags 2 adds the object without the parameter.
-   0, -1, or 12 when the request's list cannot be created. */
+   0; -1 (no room for the final ".", the object refused), -12 (the parameter refused), or 12 when
+   the request's list cannot be created. */
 SL_EXPORT int utils_updateParamValueinDB(char *pcPath, const char *pcParamName, int16_t paramId,
                                          const char *pcParamValue, uint32_t objFlags);
 
@@ -48,6 +49,18 @@ SL_EXPORT int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData);
 
 /* Turns a client's status report into Status, LastError and X_QUORVA_COM_Pid write-backs. */
 SL_EXPORT int utils_updateStatus(ParamList *pxNotifyData);
+
+/* Inside the library, its own uses of these names are bound to its own definitions (framework/export.h). */
+SL_BIND_OWN(utils_updateParamValueinDB)
+SL_BIND_OWN(utils_strNcat)
+SL_BIND_OWN(utils_getLastChar)
+SL_BIND_OWN(utils_getParamValue)
+SL_BIND_OWN(utils_updateErrForParam)
+SL_BIND_OWN(utils_getBool)
+SL_BIND_OWN(utils_validateSupportedList)
+SL_BIND_OWN(utils_validateRequest)
+SL_BIND_OWN(utils_updateInterfaceOnWANDelete)
+SL_BIND_OWN(utils_updateStatus)
 
 #ifdef __cplusplus
 }

@@ -306,3 +306,4 @@ extern "C" int utils_validateRequest(SlData *pxRequest, ObjList *pxStored)
     framework::ChainRange<ObjList> request = framework::objects(pxRequest->objList);
     return takeThenVisit(request.begin(), request.end(), nullptr, pxStored, work);
 }
+SL_EXPORT_ROUTINE(utils_validateRequest)

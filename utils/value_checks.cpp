@@ -112,6 +112,7 @@ extern "C" int utils_getBool(const char *value, int32_t *out)
         SL_LOG_ERROR("Error: Reading Bool Val [%.1024s]\n", value);
     return nRet;
 }
+SL_EXPORT_ROUTINE(utils_getBool)
 
 extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t paramId, const char *value)
 {
@@ -132,3 +133,4 @@ extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t p
     SL_LOG_DEBUG("Found [%.1024s] In Supported List [%s]\n", value, sList);
     return 0;
 }
+SL_EXPORT_ROUTINE(utils_validateSupportedList)

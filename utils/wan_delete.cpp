@@ -62,3 +62,4 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
     }
     return codes::kOk;
 }
+SL_EXPORT_ROUTINE(utils_updateInterfaceOnWANDelete)

@@ -437,6 +437,70 @@ TEST_F(E2eModel, ARefusalPrintsTheLibrarysReasonWhateverTheLogSetting)
     }
 }
 
+TEST_F(E2eModel, ARefusedModifyNamesTheReferenceThatLedToNothingAndTheServicesThereAre)
+{
+    writeFile(model, std::string(kModel) + "Device.DynamicDNS.SupportedServices=dyndns,,noip\n"
+                                           "Device.DynamicDNS.Server.1.Name=main\n"
+                                           "Device.DynamicDNS.Server.4.Alias=unnamed\n");
+    serve();
+    const std::string see = " (see docs/troubleshooting.md)\n";
+    const std::string c1 = "servd-host: Device.DynamicDNS.Client.1.";
+    struct Case {
+        std::vector<std::string> set;
+        int32_t result;
+        std::vector<std::string> lines; // between the library's lines and the closing one
+    } cases[] = {
+        {{"Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.9"},
+         -1,
+         {c1 + "Interface = \"Device.IP.Interface.9\" leads to nothing: the model holds no Device.IP.Interface.9." +
+          see}},
+        {{"Device.DynamicDNS.Client.1.Interface=Device.DynamicDNS.Server.1."},
+         -1,
+         {c1 +
+          "Interface = \"Device.DynamicDNS.Server.1.\" leads to nothing: it is no path of an instance of "
+          "Device.IP.Interface." +
+          see}},
+        {{"Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=wan9"},
+         -1,
+         {c1 + "X_QUORVA_COM_Interface = \"wan9\" leads to nothing: no instance of Device.IP.Interface. has that Name" +
+          see}},
+        {{"Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.4."},
+         -1,
+         {c1 + "Server = \"Device.DynamicDNS.Server.4.\" leads to nothing: Device.DynamicDNS.Server.4. has no Name" +
+          see}},
+        // Only the reference that leads to nothing is named; of a pair the path is looked up.
+        {{"Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.",
+          "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=gone",
+          "Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.",
+          "Device.DynamicDNS.Client.10.X_QUORVA_COM_Server=x"},
+         -1,
+         {"servd-host: Device.DynamicDNS.Client.10.X_QUORVA_COM_Server = \"x\" leads to nothing: no instance of "
+          "Device.DynamicDNS.Server. has that Name" +
+          see}},
+        {{"Device.DynamicDNS.Server.1.ServiceName=dyndsn"},
+         -217,
+         {"servd-host: Device.DynamicDNS.Server.1.ServiceName: Value Should be present in Supported List (-217)\n",
+          "servd-host: a ServiceName is one of Device.DynamicDNS.SupportedServices: dyndns, noip\n"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.set[0]);
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), c.set.begin(), c.set.end());
+        RunResult r = host(model, args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("servd-host: modify: result " + std::to_string(c.result) + "\n"), std::string::npos)
+            << r.out;
+        std::string expected;
+        for (const std::string &line : c.lines)
+            expected += line;
+        expected += "servd-host: modify refused by the library (result " + std::to_string(c.result) +
+                    "); the model is unchanged\n";
+        const size_t libraryEnds = r.err.rfind("servd-host: the library logged ");
+        ASSERT_NE(libraryEnds, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.find('\n', libraryEnds) + 1), expected);
+    }
+}
+
 TEST_F(E2eModel, ALineBelowTheLibrarysConsoleLevelIsShownInItsConsoleFrame)
 {
     // A status report for a path of 255 characters: its write-back has no room for the final ".",

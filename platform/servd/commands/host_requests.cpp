@@ -17,6 +17,7 @@
 #include "requests.h"
 #include "model/schema.h"
 #include "model/store_rules.h"
+#include "refusal_hints.h"
 
 namespace servd {
 namespace {
@@ -193,12 +194,15 @@ int Host::commitList(ObjList *list, const std::string &what, const std::set<std:
 // library handed over and leaves the model as it was.
 int Host::modify(RequestList &request, const char *verb, const std::set<std::string> &mayCreate, Reply &reply)
 {
+    const std::vector<GivenReference> references = givenReferences(request.get());
     CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_MODIFY, request.release());
     printResult(reply, "modify", outcome.result);
     explain(outcome, reply);
     if (outcome.result != 0) {
         ObjList *errors = outcome.reported.empty() ? outcome.list : outcome.reported.front();
         for (const std::string &line : errorLines(errors))
+            complain(reply, line);
+        for (const std::string &line : refusalHints(outcome.result, errors, references, store_))
             complain(reply, line);
         complain(reply, std::string(verb) + " refused by the library (result " + std::to_string(outcome.result) +
                             "); the model is unchanged");
