@@ -312,6 +312,12 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
         {"Device.DynamicDNS.Client.1.Enable=\\x4", "line 1: bad escape"},
         {"Device.DynamicDNS.Client.1.=x\n", "line 1: "},
         {"Device.IP.Interface.1.Name=a\nDevice.IP.Interface.1.Name=b\n", "line 2: "},
+        // Given twice with other objects between, the object named alone or as a parent first.
+        {"Device.IP.Interface.1.Name=a\nDevice.IP.Interface.2.Name=b\nDevice.IP.Interface.1.Name=c\n",
+         "line 3: \"Device.IP.Interface.1.Name\" is given twice"},
+        {"Device.DynamicDNS.Client.1.Hostname.1.\nDevice.DynamicDNS.Client.1.Alias=a\n"
+         "Device.DynamicDNS.Client.1.Hostname.1.Name=h\nDevice.DynamicDNS.Client.1.Alias=b\n",
+         "line 4: \"Device.DynamicDNS.Client.1.Alias\" is given twice"},
         {"Device.IP.Interface.1\n", "line 1: "},
         {"Device.IP.Interface.1.Name =a\n", "line 1: "},
         // What a file never holds raw, comments included, and a value the daemon cannot hold.
@@ -340,6 +346,44 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
     std::string error;
     EXPECT_FALSE(servd::ModelStore::parse(nul, out, error));
     EXPECT_EQ(error, "line 1: a raw control byte \\x00 at column 29 (a value holds one escaped: \\t, \\xHH)");
+}
+
+// A file someone else wrote may hold its lines in any order: it loads as the same model, in the
+// store's order, with what the first line alone would make (the parents) made once.
+TEST(ModelText, LoadsTheSameModelWhateverTheOrderOfItsLines)
+{
+    servd::ModelStore written;
+    for (int c : {1, 2, 10, 11})
+        for (int h : {1, 2, 9, 10})
+            ASSERT_TRUE(
+                written.set("Device.DynamicDNS.Client." + std::to_string(c) + ".Hostname." + std::to_string(h) + ".",
+                            "Name", "h" + std::to_string(h)));
+    written.set("Device.DynamicDNS.Client.2.", "Password", "p");
+    written.set("Device.DynamicDNS.Client.2.", "Alias", "two");
+    written.set("Device.DynamicDNS.", "ClientNumberOfEntries", "4");
+    written.addObject("Device.DynamicDNS.Server.3.");
+    written.set("Device.IP.Interface.1.", "Name", "eth0");
+    const std::string text = written.serialize();
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size(); start = text.find('\n', start) + 1)
+        lines.push_back(text.substr(start, text.find('\n', start) - start + 1));
+    std::vector<std::vector<std::string>> orders = {lines, {lines.rbegin(), lines.rend()}};
+    std::vector<std::string> shuffled = lines;
+    for (size_t i = shuffled.size() - 1; i > 0; --i) // a fixed shuffle: every order is as good
+        std::swap(shuffled[i], shuffled[(i * 7919 + 13) % (i + 1)]);
+    orders.push_back(shuffled);
+    for (const std::vector<std::string> &order : orders) {
+        std::string permuted;
+        for (const std::string &line : order)
+            permuted += line;
+        SCOPED_TRACE(permuted);
+        servd::ModelStore back;
+        std::string error;
+        ASSERT_TRUE(servd::ModelStore::parse(permuted, back, error)) << error;
+        EXPECT_EQ(back.serialize(), text);
+        EXPECT_EQ(back.objects().size(), written.objects().size());
+        EXPECT_EQ(back.value("Device.DynamicDNS.Client.2.", "Alias"), "two");
+    }
 }
 
 TEST(ModelText, AValueTakesAtMost1023BytesOnceUnescaped)

@@ -6,6 +6,9 @@
 // is refused with its line rather than read into a value.
 #include <stdio.h>
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "model_store.h"
 #include "paths.h"
 #include "schema.h"
@@ -116,14 +119,67 @@ std::string rawProblem(const std::string &line)
     return "";
 }
 
-// One line into the store; "" on success, else what is wrong with it.
-std::string parseLine(const std::string &line, ModelStore &store, std::set<std::string> &seen, bool checkTypes)
+// The objects of a file, found by their path as the lines name them and sorted once at the end: a
+// file written in any order loads in O(n log n), not by inserting each object into a sorted store.
+class Loader {
+public:
+    // The object at path when a line named it before (the last one is looked at first: an object's
+    // lines mostly come together); null otherwise.
+    Object *find(const std::string &path)
+    {
+        if (last_ < objects_.size() && objects_[last_].path == path)
+            return &objects_[last_];
+        auto at = index_.find(path);
+        if (at == index_.end())
+            return nullptr;
+        last_ = at->second;
+        return &objects_[last_];
+    }
+    // The object at path (canonical, of the model), made with its ancestors that are objects of
+    // the model, as the store makes them.
+    Object &object(const std::string &path)
+    {
+        if (Object *known = find(path))
+            return *known;
+        std::string prefix;
+        for (const std::string &part : paths::segments(path)) {
+            prefix += part + ".";
+            uint16_t oid = index_.count(prefix) ? 0 : objectIdOf(prefix);
+            if (oid) {
+                index_.emplace(prefix, objects_.size());
+                objects_.push_back(Object{prefix, oid, {}});
+            }
+        }
+        last_ = index_.at(path);
+        return objects_[last_];
+    }
+    // In the store's order: objects in natural path order, parameters in id order. A file a save
+    // wrote is in that order already and is only looked over.
+    std::vector<Object> sorted()
+    {
+        for (Object &obj : objects_)
+            std::sort(obj.params.begin(), obj.params.end(), [](const Param &x, const Param &y) { return x.id < y.id; });
+        auto before = [](const Object &x, const Object &y) { return paths::naturalLess(x.path, y.path); };
+        if (!std::is_sorted(objects_.begin(), objects_.end(), before))
+            std::sort(objects_.begin(), objects_.end(), before);
+        index_.clear();
+        return std::move(objects_);
+    }
+
+private:
+    std::unordered_map<std::string, size_t> index_;
+    std::vector<Object> objects_;
+    size_t last_ = 0;
+};
+
+// One line into the loader; "" on success, else what is wrong with it.
+std::string parseLine(const std::string &line, Loader &loader, bool checkTypes)
 {
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
         if (line.back() != '.' || paths::canonical(line) != line || !objectIdOf(line))
             return "expected path.Name=value or an object path, got " + quoted(line);
-        store.addObject(line);
+        loader.object(line);
         return "";
     }
     std::string key = line.substr(0, eq);
@@ -131,12 +187,16 @@ std::string parseLine(const std::string &line, ModelStore &store, std::set<std::
     if (dot == std::string::npos || dot + 1 == key.size())
         return quoted(key) + " names no parameter";
     std::string path = key.substr(0, dot + 1), name = key.substr(dot + 1);
-    uint16_t oid = paths::canonical(path) == path ? objectIdOf(path) : 0;
+    // An object a line named before is canonical and of the model.
+    Object *obj = loader.find(path);
+    uint16_t oid = obj ? obj->oid : paths::canonical(path) == path ? objectIdOf(path) : 0;
     if (!oid)
         return quoted(path) + " is no object of the model";
-    if (!paramIdOf(oid, name))
+    const int16_t id = paramIdOf(oid, name);
+    if (!id)
         return quoted(name) + " is no parameter of " + path;
-    if (!seen.insert(key).second)
+    // Every earlier line was stored: a parameter the object holds was given before.
+    if (obj && std::any_of(obj->params.begin(), obj->params.end(), [id](const Param &p) { return p.id == id; }))
         return quoted(key) + " is given twice";
     std::string value;
     if (!unescape(line.substr(eq + 1), value))
@@ -149,7 +209,7 @@ std::string parseLine(const std::string &line, ModelStore &store, std::set<std::
     std::string problem = checkTypes ? typeProblem(*paramRowOf(oid, name), value) : "";
     if (!problem.empty())
         return key + " " + problem + " (with --force the file is taken as it is)";
-    store.set(path, name, value);
+    loader.object(path).params.push_back(Param{name, id, std::move(value)});
     return "";
 }
 
@@ -203,8 +263,7 @@ std::string ModelStore::serialize() const
 
 bool ModelStore::parse(const std::string &text, ModelStore &out, std::string &error, bool checkTypes)
 {
-    ModelStore store;
-    std::set<std::string> seen;
+    Loader loader;
     size_t lineNo = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -218,12 +277,14 @@ bool ModelStore::parse(const std::string &text, ModelStore &out, std::string &er
         if (problem.empty() && (line.empty() || line[0] == '#'))
             continue;
         if (problem.empty())
-            problem = parseLine(line, store, seen, checkTypes);
+            problem = parseLine(line, loader, checkTypes);
         if (!problem.empty()) {
             error = lineError(lineNo, problem);
             return false;
         }
     }
+    ModelStore store;
+    store.objects_ = loader.sorted();
     out = std::move(store);
     return true;
 }
