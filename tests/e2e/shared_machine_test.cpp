@@ -77,11 +77,42 @@ while (made % 256 or not os.path.exists(stop)) and time.time() < end:
 open(count, "w").write(str(made))
 )";
 
+// Opens the lock file argv[1] for reading and marks argv[2]/opened; with argv[3] "hold" it takes
+// the lock at once, else once argv[2]/take appears. Marks argv[2]/took with "ok" or the errno, and
+// keeps the descriptor until argv[2]/stop appears (a minute at most, should the test be gone).
+const char kLockKeeper[] = R"(
+import fcntl, os, sys, time
+path, marks, hold = sys.argv[1], sys.argv[2], sys.argv[3] == "hold"
+def mark(name, text=""):
+    open(marks + "/" + name + ".tmp", "w").write(text)
+    os.rename(marks + "/" + name + ".tmp", marks + "/" + name)
+def wait(name):
+    end = time.time() + 60
+    while not os.path.exists(marks + "/" + name) and time.time() < end:
+        time.sleep(0.01)
+f = open(path, "rb")
+mark("opened")
+if not hold:
+    wait("take")
+try:
+    fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    mark("took", "ok")
+except OSError as e:
+    mark("took", str(e.errno))
+wait("stop")
+)";
+
 double now()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+ino_t inodeOf(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 std::string modeOf(const std::string &path)
@@ -296,6 +327,98 @@ TEST(E2eSharedMachine, AFloodOfRefusedConnectionsDoesNotStallTheDaemon)
     EXPECT_GT(made, 1000); // else there was no flood to stall it
     EXPECT_LT(took, 5.0);
     EXPECT_EQ(daemon.stop().status, 0);
+}
+
+// A lock file that was 0644 once may still be open in another user's process, which could take
+// it whenever no daemon holds it: the daemon replaces such a file rather than narrowing its mode,
+// and only while nobody holds it.
+TEST(E2eSharedMachine, ALockFileFoundTooOpenIsReplacedOnlyWhileNobodyHoldsIt)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    const std::string model = user.file("m"), lock = model + ".lock", marks = user.shared("");
+    writeFile(model, kModel);
+    ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+    const std::vector<std::string> serve = {"--lib", E2E_PROBE_LIB, "--no-init"};
+    {
+        SCOPED_TRACE("a descriptor opened while the lock was 0644, taken after the daemon ended");
+        writeFile(lock, "");
+        ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+        const ino_t old = inodeOf(lock);
+        pid_t keeper = user.python(kLockKeeper, {lock, marks, "later"}, "keeper");
+        ASSERT_TRUE(awaitFile(marks + "opened")) << user.finish(keeper, "keeper").err;
+        {
+            Daemon daemon(model, serve);
+            ASSERT_TRUE(daemon.ready()) << daemon.err();
+            EXPECT_EQ(modeOf(lock), "0600 0");
+            EXPECT_NE(inodeOf(lock), old);
+            EXPECT_EQ(daemon.stop().status, 0);
+        }
+        writeFile(marks + "take", "");
+        ASSERT_TRUE(awaitFile(marks + "took"));
+        EXPECT_EQ(readFile(marks + "took"), "ok"); // the file she holds is no longer the lock
+        Daemon again(model, serve);
+        EXPECT_TRUE(again.ready()) << again.err();
+        EXPECT_EQ(again.stop().status, 0);
+        writeFile(marks + "stop", "");
+        EXPECT_EQ(user.finish(keeper, "keeper").status, 0);
+    }
+    for (const char *mark : {"opened", "take", "took", "stop"})
+        unlink((marks + mark).c_str());
+    {
+        SCOPED_TRACE("a lock of mode 0644 the other user holds");
+        unlink(lock.c_str());
+        writeFile(lock, "");
+        ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+        const ino_t old = inodeOf(lock);
+        pid_t keeper = user.python(kLockKeeper, {lock, marks, "hold"}, "holder");
+        ASSERT_TRUE(awaitFile(marks + "took")) << user.finish(keeper, "holder").err;
+        ASSERT_EQ(readFile(marks + "took"), "ok");
+        RunResult refused = host(model, {"--lib", E2E_PROBE_LIB, "--no-init", "serve"});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("the lock file " + lock + " (mode 0644) is held by user 54321 (pid " +
+                                   std::to_string(keeper) + ")"),
+                  std::string::npos)
+            << refused.err;
+        EXPECT_EQ(modeOf(lock), "0644 0");
+        EXPECT_EQ(inodeOf(lock), old);
+        writeFile(marks + "stop", "");
+        EXPECT_EQ(user.finish(keeper, "holder").status, 0);
+        Daemon freed(model, serve);
+        ASSERT_TRUE(freed.ready()) << freed.err();
+        EXPECT_EQ(modeOf(lock), "0600 0");
+        EXPECT_EQ(freed.stop().status, 0);
+    }
+}
+
+// The replacement is a rename, and flock holds an open file, not a name: however two serves of
+// one model interleave, exactly one of them serves.
+TEST(E2eSharedMachine, TwoServesOfOneModelStartedTogetherNeverBothServe)
+{
+    WorkDir dir;
+    const std::string model = dir.file("m"), lock = model + ".lock";
+    writeFile(model, kModel);
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        // Every other round starts from a lock file others could open.
+        if (round % 2 == 0) {
+            unlink(lock.c_str());
+            writeFile(lock, "");
+            ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
+        }
+        Daemon first(model, {"--lib", E2E_PROBE_LIB, "--no-init"}),
+            second(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+        const bool one = first.ready(), other = second.ready();
+        ASSERT_NE(one, other) << first.err() << second.err();
+        RunResult refused = (one ? second : first).finish();
+        EXPECT_EQ(refused.status, 1);
+        // Refused by the lock, never later by the names the first one holds.
+        EXPECT_TRUE(refused.err.find("another process holds " + lock) != std::string::npos ||
+                    refused.err.find("the lock file " + lock + " (mode 0644) is held by") != std::string::npos)
+            << refused.err;
+        EXPECT_EQ((one ? first : second).stop().status, 0);
+        EXPECT_EQ(modeOf(lock).substr(0, 4), "0600");
+    }
 }
 
 } // namespace
