@@ -102,11 +102,48 @@ except OSError as e:
 wait("stop")
 )";
 
+// Swaps the folder argv[1]/client-log for a link to argv[2] and back, as fast as it can, until argv[3]
+// appears (a minute at most); then leaves the link in place, the folder renamed aside to
+// argv[1]/client-log.real, and writes how many swaps it made into argv[3].done.
+const char kRecordSwapper[] = R"(
+import os, sys, time
+folder, target, stop = sys.argv[1:4]
+log, aside = folder + "/client-log", folder + "/client-log.real"
+end = time.time() + 60
+swaps = 0
+while not os.path.exists(stop) and time.time() < end:
+    os.rename(log, aside)
+    os.symlink(target, log)
+    time.sleep(0.0002)
+    os.unlink(log)
+    os.rename(aside, log)
+    swaps += 1
+os.rename(log, aside)
+os.symlink(target, log)
+open(stop + ".done", "w").write(str(swaps))
+)";
+
 double now()
 {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Every name below path with its kind, mode, owner and bytes.
+std::string treeOf(const std::string &path)
+{
+    std::string tree;
+    for (const std::string &name : listDir(path)) {
+        const std::string below = path + "/" + name;
+        struct stat st;
+        if (lstat(below.c_str(), &st) != 0)
+            continue;
+        char head[64];
+        snprintf(head, sizeof head, " %06o %u ", static_cast<unsigned>(st.st_mode), static_cast<unsigned>(st.st_uid));
+        tree += name + head + (S_ISDIR(st.st_mode) ? "{" + treeOf(below) + "}" : readFile(below)) + "\n";
+    }
+    return tree;
 }
 
 ino_t inodeOf(const std::string &path)
@@ -419,6 +456,59 @@ TEST(E2eSharedMachine, TwoServesOfOneModelStartedTogetherNeverBothServe)
         EXPECT_EQ((one ? first : second).stop().status, 0);
         EXPECT_EQ(modeOf(lock).substr(0, 4), "0600");
     }
+}
+
+// Root serves another user's model, and the stand-ins it starts write their records into the folder
+// the daemon checked, whatever that user puts at its name afterwards: her link to a root-only
+// folder, swapped in and out while the programs start, leads nothing there.
+TEST(E2eSharedMachine, TheRecordsGoIntoTheCheckedFolderWhateverTakesItsName)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    const std::string folder = user.shared("hers"), model = folder + "/m", vault = user.file("vault");
+    ASSERT_EQ(user.run({"/bin/mkdir", "-m", "0755", folder}).status, 0);
+    GatewayModel gateway;
+    gateway.interfaces = {"erouter0"};
+    gateway.clients = {{"erouter0", "main", "carol", "hunter2", {{"home.example.net"}}}};
+    gateway.servers = {{"main", "dyndns"}};
+    ASSERT_EQ(
+        user.run({"/bin/sh", "-c", "umask 077 && cat >'" + model + "' <<'EOF'\n" + gateway.text() + "EOF"}).status, 0);
+    // A root-only folder with files of the records' names in it.
+    ASSERT_EQ(mkdir(vault.c_str(), 0700), 0);
+    for (const char *number : {"1", "2", "3"}) {
+        ASSERT_EQ(mkdir((vault + "/" + number).c_str(), 0700), 0);
+        for (const char *file : {"program", "args0", "argv", "pid", "done"})
+            writeFile(vault + "/" + number + "/" + file, "root's own\n");
+    }
+    const std::string before = treeOf(vault);
+
+    Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", ""}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    ASSERT_EQ(waitForRecords(folder + "/client-log", 1).size(), 1u);
+    // Swapped once and left so, the programs a modify starts write where the daemon checked.
+    ASSERT_EQ(user.run({"/bin/sh", "-c",
+                        "cd '" + folder + "' && mv client-log client-log.real && ln -s '" + vault + "' client-log"})
+                  .status,
+              0);
+    ASSERT_EQ(host(model, {"set", "Device.DynamicDNS.Client.1.Username=dave"}).status, 0);
+    EXPECT_EQ(waitForRecords(folder + "/client-log.real", 2).size(), 2u);
+    ASSERT_EQ(
+        user.run({"/bin/sh", "-c", "cd '" + folder + "' && rm client-log && mv client-log.real client-log"}).status, 0);
+    // Swapped back and forth while they start.
+    const std::string stop = user.shared("stop");
+    pid_t swapper = user.python(kRecordSwapper, {folder, vault, stop}, "swapper");
+    const int modifies = 8;
+    for (int i = 0; i < modifies; ++i)
+        EXPECT_EQ(host(model, {"set", "Device.DynamicDNS.Client.1.Username=u" + std::to_string(i)}).status, 0);
+    usleep(300000); // the last programs under way while the swaps go on
+    writeFile(stop, "");
+    EXPECT_EQ(user.finish(swapper, "swapper").status, 0);
+    std::cout << readFile(stop + ".done") << " swaps while " << modifies << " modifies started ez-ipupdate\n";
+    EXPECT_GT(atol(readFile(stop + ".done").c_str()), 0);
+    std::vector<ClientRecord> records = waitForRecords(folder + "/client-log.real", 2 + modifies);
+    EXPECT_EQ(records.size(), 2u + modifies);
+    EXPECT_EQ(treeOf(vault), before);
+    EXPECT_EQ(daemon.stop().status, 0);
 }
 
 } // namespace

@@ -100,11 +100,14 @@ bool readLimits(Limits &limits, std::string &error)
 }
 
 // What the started programs see: where the daemon listens, so that a client can report back, and
-// (only when asked) the stand-ins first on the PATH with a record folder made before the sandbox
-// could hide where it lies. The records hold passwords: the folder is the daemon user's own.
+// (only when asked) the stand-ins first on the PATH with a record folder checked before the sandbox
+// could hide where it lies. The records hold passwords: the folder is the daemon user's own. It
+// stays open for the daemon's life and every program inherits it (VOZIRORUZ_CLIENT_LOG_FD): the
+// stand-ins write below that descriptor, never through a path someone may have changed since.
 bool prepareEnvironment(const HostOptions &options, std::string &error)
 {
     setenv("SERVD_HOST_SOCKET", abstractAddressOf(options.model).c_str(), 1);
+    unsetenv("VOZIRORUZ_CLIENT_LOG_FD");
     if (!options.standInClients)
         return true;
     const char *path = getenv("PATH");
@@ -123,7 +126,13 @@ bool prepareEnvironment(const HostOptions &options, std::string &error)
         error = "cannot open " + shownBytes(parent) + " for the stand-ins' records: " + strerror(errno);
     if (parentFd >= 0)
         close(parentFd);
-    if (fd >= 0)
+    if (ok && fcntl(fd, F_SETFD, 0) != 0) {
+        error = "cannot hand " + shownBytes(records) + " on to the stand-ins: " + strerror(errno);
+        ok = false;
+    }
+    if (ok)
+        setenv("VOZIRORUZ_CLIENT_LOG_FD", std::to_string(fd).c_str(), 1);
+    else if (fd >= 0)
         close(fd);
     return ok;
 }
