@@ -650,6 +650,10 @@ int serveCommand(const HostOptions &options, const Args &args)
     if (abstractName < 0)
         return fail(error);
     Sandbox sandbox(folder);
+    // What the started programs find by path: the model's folder (a program's own files beside it,
+    // valgrind's logs in tests/memcheck) and the stand-ins.
+    sandbox.reach(folderOf(folder.modelPath()), folder.fd());
+    sandbox.reach(hostPaths().clientsDir);
     fflush(stdout);
     fflush(stderr);
     pid_t child = sandbox.prepare(error) ? sandbox.enter(options.argv, error) : -1;
