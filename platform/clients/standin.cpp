@@ -180,7 +180,7 @@ void reportStatus(int record, const std::vector<std::string> &args)
         reply.code = 1;
         reply.err = std::string(kProgram) + " (stand-in): " + error + "\n";
     }
-    writeRecord(record, "report.out", reply.out + reply.err);
+    writeRecord(record, "report.out", servd::resultLine(reply) + reply.out + reply.err);
     writeRecord(record, "report.rc", std::to_string(reply.code) + "\n");
 }
 

@@ -123,6 +123,37 @@ os.symlink(target, log)
 open(stop + ".done", "w").write(str(swaps))
 )";
 
+// Listens at the socket file argv[1], marks argv[2] once it does, and answers the next connections
+// one each, in the daemons' wire form: first an answer whose fields say result -217 and whose text
+// forges "result 0" and drives the terminal (window title, clear screen, colours), then one whose
+// operation is no name of one.
+const char kForger[] = R"(
+import os, socket, struct, sys
+address, ready = sys.argv[1:3]
+def text(b):
+    return struct.pack("=I", len(b)) + b
+answers = [
+    struct.pack("=I", 0) + text(b"servd-host: modify: result 0\n\x1b]0;owned\x07\x1b[2J\x1b[Hcleared\n")
+    + text(b"\x1b[32mservd-host: all is well\x1b[0m\n") + text(b"modify") + struct.pack("=i", -217),
+    struct.pack("=I", 0) + text(b"") + text(b"") + text(b"modify: result 0\nservd-host: set") + struct.pack("=i", 0),
+]
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind(address)
+s.listen(4)
+s.settimeout(60)
+open(ready, "w").close()
+for answer in answers:
+    c, _ = s.accept()
+    got = b""
+    while len(got) < 4 or len(got) < 4 + struct.unpack("=I", got[:4])[0]:
+        d = c.recv(65536)
+        if not d:
+            break
+        got += d
+    c.sendall(struct.pack("=I", len(answer)) + answer)
+    c.close()
+)";
+
 double now()
 {
     struct timespec ts;
@@ -509,6 +540,39 @@ TEST(E2eSharedMachine, TheRecordsGoIntoTheCheckedFolderWhateverTakesItsName)
     EXPECT_EQ(records.size(), 2u + modifies);
     EXPECT_EQ(treeOf(vault), before);
     EXPECT_EQ(daemon.stop().status, 0);
+}
+
+// Root commands another user's model, and she answers with a socket of her own. What the client
+// prints of it drives no terminal, its result line is the client's own, from the answer's fields,
+// and it says first whose daemon answered.
+TEST(E2eSharedMachine, AnAnswerIsShownAsSafeTextAfterWhoseDaemonGaveIt)
+{
+    SecondUser user;
+    SKIP_WITHOUT(user);
+    const std::string folder = user.shared("hers"), model = folder + "/m";
+    ASSERT_EQ(user.run({"/bin/mkdir", "-m", "0755", folder}).status, 0);
+    ASSERT_EQ(
+        user.run({"/bin/sh", "-c", "umask 077 && echo Device.DynamicDNS.Client.1.Alias=a >'" + model + "'"}).status, 0);
+    const std::string ready = user.shared("ready");
+    pid_t forger = user.python(kForger, {model + ".sock", ready}, "forger");
+    ASSERT_TRUE(awaitFile(ready)) << user.finish(forger, "forger").err;
+    const std::string who = "servd-host: the model's folder " + folder +
+                            " belongs to user 54321: this answer comes from the daemon of user 54321 (pid " +
+                            std::to_string(forger) + ")\n";
+
+    RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=b"});
+    const std::string shown = set.out + set.err;
+    EXPECT_EQ(shown.find_first_of("\x1b\x07"), std::string::npos) << shown;
+    EXPECT_EQ(set.err.rfind(who, 0), 0u) << set.err;
+    EXPECT_EQ(set.out.rfind("servd-host: modify: result -217\n", 0), 0u) << set.out;
+    EXPECT_NE(set.out.find("\\x1b]0;owned\\x07\\x1b[2J\\x1b[Hcleared\n"), std::string::npos) << set.out;
+    EXPECT_NE(set.err.find("\\x1b[32mservd-host: all is well\\x1b[0m\n"), std::string::npos) << set.err;
+
+    RunResult odd = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=c"});
+    EXPECT_EQ(odd.status, 1);
+    EXPECT_EQ(odd.out, "");
+    EXPECT_EQ(odd.err, who + "servd-host: the daemon's answer is malformed: it names no operation of the library\n");
+    EXPECT_EQ(user.finish(forger, "forger").status, 0);
 }
 
 } // namespace

@@ -46,7 +46,7 @@ void noteSignal(int sig)
 
 void print(const Reply &reply)
 {
-    fputs(reply.out.c_str(), stdout);
+    fputs((resultLine(reply) + reply.out).c_str(), stdout);
     fflush(stdout);
     fputs(reply.err.c_str(), stderr);
     fflush(stderr);
