@@ -536,7 +536,8 @@ TEST(E2eSharedMachine, TheRecordsGoIntoTheCheckedFolderWhateverTakesItsName)
     EXPECT_EQ(user.finish(swapper, "swapper").status, 0);
     std::cout << readFile(stop + ".done") << " swaps while " << modifies << " modifies started ez-ipupdate\n";
     EXPECT_GT(atol(readFile(stop + ".done").c_str()), 0);
-    std::vector<ClientRecord> records = waitForRecords(folder + "/client-log.real", 2 + modifies);
+    // A modify's stop may end the program before it finished its record; the last one finishes.
+    std::vector<ClientRecord> records = waitForRecordsFrom(folder + "/client-log.real", 2 + modifies, 2 + modifies);
     EXPECT_EQ(records.size(), 2u + modifies);
     EXPECT_EQ(treeOf(vault), before);
     EXPECT_EQ(daemon.stop().status, 0);

@@ -104,36 +104,18 @@ int connectDaemon(const HostOptions &options, std::string &address, std::string 
     return -1;
 }
 
-// An answer as the terminal shows it: every control byte but the line ends as \xHH, so that no
-// answer can drive the terminal (the daemon has doubled the backslashes of what it quotes).
-std::string shownAnswer(const std::string &text)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && c != '\n') || u == 0x7f) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The result line is the client's own, made from the answer's fields; the protocol's messages
-// quote addresses and the model's path as they are.
+// The result line is the client's own, made from the answer's fields, and no control byte of an
+// answer reaches the terminal; the protocol's messages quote addresses and the model's path as
+// they are.
 void print(const Reply &reply, bool answered, const std::string &error)
 {
     if (!answered) {
         fail(shownBytes(error), kExitFailed);
         return;
     }
-    fputs((resultLine(reply) + shownAnswer(reply.out)).c_str(), stdout);
+    fputs((resultLine(reply) + shownLines(reply.out)).c_str(), stdout);
     fflush(stdout);
-    fputs(shownAnswer(reply.err).c_str(), stderr);
+    fputs(shownLines(reply.err).c_str(), stderr);
     fflush(stderr);
 }
 

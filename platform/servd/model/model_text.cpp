@@ -222,15 +222,18 @@ std::string escapeValue(const std::string &value)
     return out;
 }
 
-std::string shownBytes(const std::string &text)
+namespace {
+
+// Control bytes as \xHH; lines: the line ends kept as they are, else a backslash doubled too.
+std::string shown(const std::string &text, bool lines)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\\') {
+        if (c == '\\' && !lines) {
             out += "\\\\";
-        } else if (isControl(u)) {
+        } else if (isControl(u) && !(lines && c == '\n')) {
             out += "\\x";
             out += kHex[u >> 4];
             out += kHex[u & 15];
@@ -239,6 +242,18 @@ std::string shownBytes(const std::string &text)
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string shownBytes(const std::string &text)
+{
+    return shown(text, false);
+}
+
+std::string shownLines(const std::string &text)
+{
+    return shown(text, true);
 }
 
 std::string quoted(const std::string &text)
