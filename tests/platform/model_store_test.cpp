@@ -10,6 +10,7 @@
 #include "framework/sl_callbacks.h"
 #include "kivhelper_testing.h"
 #include "model/model_store.h"
+#include "model/paths.h"
 #include "support/lists.h"
 #include "utils/list_owner.h"
 
@@ -220,6 +221,34 @@ TEST(ModelStore, KeepsNaturalOrderAndRemovesSubtrees)
     EXPECT_EQ(servd::paramNameOf(20, 31), std::string("MaxRetries"));
     EXPECT_EQ(servd::paramIdOf(5, "X_QUORVA_COM_Pid"), 103);
     EXPECT_EQ(servd::objectIdOf("Device.DynamicDNS.Client.4.Hostname.7"), 15);
+}
+
+// Natural order compares in place from the segment where two paths first differ: one that is a
+// prefix of the other by bytes, not by segments, still compares by whole segments.
+TEST(ModelStore, NaturalOrderComparesWholeSegments)
+{
+    struct Case {
+        const char *before, *after;
+    } cases[] = {
+        {"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Client.10."},
+        {"Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.10."},
+        {"Device.DynamicDNS.Client.9.Hostname.1.", "Device.DynamicDNS.Client.10."},
+        {"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Client.1.Hostname.1."},
+        {"Device.DynamicDNS.Client.10.Hostname.2.", "Device.DynamicDNS.Client.10.Hostname.11."},
+        {"Device.DynamicDNS.", "Device.IP."},
+        {"Device.DynamicDNS.Client.01.", "Device.DynamicDNS.Client.1."},  // no instance number: as text
+        {"Device.DynamicDNS.Client.10.", "Device.DynamicDNS.Client.9a."}, // as text too
+        {"Device.DynamicDNS.Client", "Device.DynamicDNS.Client.1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " < " + c.after);
+        EXPECT_TRUE(servd::paths::naturalLess(c.before, c.after));
+        EXPECT_FALSE(servd::paths::naturalLess(c.after, c.before));
+        EXPECT_FALSE(servd::paths::naturalLess(c.before, c.before));
+    }
+    // A path with its final dot or without it is the same object.
+    EXPECT_FALSE(servd::paths::naturalLess("Device.IP.Interface.1.", "Device.IP.Interface.1"));
+    EXPECT_FALSE(servd::paths::naturalLess("Device.IP.Interface.1", "Device.IP.Interface.1."));
 }
 
 TEST(ModelStore, CommitStoresValuesRemovesDeletedAndRefusesUnknownPaths)
