@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "framework/list_walk.h"
 #include "framework/sl_callbacks.h"
@@ -397,10 +398,13 @@ TEST(ModelText, LoadsTheSameModelWhateverTheOrderOfItsLines)
     for (size_t start = 0; start < text.size(); start = text.find('\n', start) + 1)
         lines.push_back(text.substr(start, text.find('\n', start) - start + 1));
     std::vector<std::vector<std::string>> orders = {lines, {lines.rbegin(), lines.rend()}};
-    std::vector<std::string> shuffled = lines;
-    for (size_t i = shuffled.size() - 1; i > 0; --i) // a fixed shuffle: every order is as good
-        std::swap(shuffled[i], shuffled[(i * 7919 + 13) % (i + 1)]);
-    orders.push_back(shuffled);
+    // Seeded shuffles, each with runs of its own in and against the order.
+    std::mt19937 rng(20270102);
+    for (int i = 0; i < 50; ++i) {
+        std::vector<std::string> shuffled = lines;
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        orders.push_back(shuffled);
+    }
     for (const std::vector<std::string> &order : orders) {
         std::string permuted;
         for (const std::string &line : order)

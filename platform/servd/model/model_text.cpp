@@ -135,38 +135,69 @@ public:
         last_ = at->second;
         return &objects_[last_];
     }
-    // The object at path (canonical, of the model), made with its ancestors that are objects of
-    // the model, as the store makes them.
-    Object &object(const std::string &path)
+    // The object at path (canonical, of the model, whose id is oid), made with its ancestors that
+    // are objects of the model, as the store makes them. An ancestor that is there already has its
+    // own ancestors there too: the walk up stops at the first one.
+    Object &object(const std::string &path, uint16_t oid)
     {
         if (Object *known = find(path))
             return *known;
-        std::string prefix;
-        for (const std::string &part : paths::segments(path)) {
-            prefix += part + ".";
-            uint16_t oid = index_.count(prefix) ? 0 : objectIdOf(prefix);
-            if (oid) {
-                index_.emplace(prefix, objects_.size());
-                objects_.push_back(Object{prefix, oid, {}});
-            }
+        std::vector<std::pair<std::string, uint16_t>> missing = {{path, oid}};
+        for (size_t dot = path.rfind('.', path.size() - 2); dot != std::string::npos && dot > 0;
+             dot = path.rfind('.', dot - 1)) {
+            std::string ancestor = path.substr(0, dot + 1);
+            if (index_.count(ancestor))
+                break;
+            if (uint16_t above = objectIdOf(ancestor))
+                missing.emplace_back(std::move(ancestor), above);
         }
-        last_ = index_.at(path);
-        return objects_[last_];
+        for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+            index_.emplace(made->first, objects_.size());
+            objects_.push_back(Object{made->first, made->second, {}});
+        }
+        last_ = objects_.size() - 1;
+        return objects_.back();
     }
-    // In the store's order: objects in natural path order, parameters in id order. A file a save
-    // wrote is in that order already and is only looked over.
+    // In the store's order: objects in natural path order, parameters in id order.
     std::vector<Object> sorted()
     {
         for (Object &obj : objects_)
             std::sort(obj.params.begin(), obj.params.end(), [](const Param &x, const Param &y) { return x.id < y.id; });
-        auto before = [](const Object &x, const Object &y) { return paths::naturalLess(x.path, y.path); };
-        if (!std::is_sorted(objects_.begin(), objects_.end(), before))
-            std::sort(objects_.begin(), objects_.end(), before);
+        mergeRuns([](const Object &x, const Object &y) { return paths::naturalLess(x.path, y.path); });
         index_.clear();
         return std::move(objects_);
     }
 
 private:
+    // Sorts the objects as the runs a file's lines come in: each in order, or in reverse (turned
+    // round), merged pairwise. A file a save wrote is one run, and so is one written backwards;
+    // any other order costs O(n log n) as a sort does.
+    template <class Less>
+    void mergeRuns(Less less)
+    {
+        using It = std::vector<Object>::iterator;
+        std::vector<It> bounds = {objects_.begin()};
+        for (It at = objects_.begin(); at != objects_.end();) {
+            It end = std::next(at);
+            const bool down = end != objects_.end() && less(*end, *at);
+            while (end != objects_.end() && less(*end, *std::prev(end)) == down)
+                ++end;
+            if (down)
+                std::reverse(at, end);
+            bounds.push_back(at = end);
+        }
+        while (bounds.size() > 2) {
+            std::vector<It> merged = {bounds[0]};
+            for (size_t i = 2; i < bounds.size(); i += 2) {
+                std::inplace_merge(bounds[i - 2], bounds[i - 1], bounds[i], less);
+                merged.push_back(bounds[i]);
+            }
+            if (bounds.size() % 2 == 0)
+                merged.push_back(bounds.back());
+            bounds = merged;
+        }
+    }
+
     std::unordered_map<std::string, size_t> index_;
     std::vector<Object> objects_;
     size_t last_ = 0;
@@ -177,9 +208,10 @@ std::string parseLine(const std::string &line, Loader &loader, bool checkTypes)
 {
     size_t eq = line.find('=');
     if (eq == std::string::npos) {
-        if (line.back() != '.' || paths::canonical(line) != line || !objectIdOf(line))
+        const uint16_t oid = line.back() == '.' && paths::canonical(line) == line ? objectIdOf(line) : 0;
+        if (!oid)
             return "expected path.Name=value or an object path, got " + quoted(line);
-        loader.object(line);
+        loader.object(line, oid);
         return "";
     }
     std::string key = line.substr(0, eq);
@@ -209,7 +241,7 @@ std::string parseLine(const std::string &line, Loader &loader, bool checkTypes)
     std::string problem = checkTypes ? typeProblem(*paramRowOf(oid, name), value) : "";
     if (!problem.empty())
         return key + " " + problem + " (with --force the file is taken as it is)";
-    loader.object(path).params.push_back(Param{name, id, std::move(value)});
+    (obj ? *obj : loader.object(path, oid)).params.push_back(Param{name, id, std::move(value)});
     return "";
 }
 
