@@ -3,9 +3,11 @@
 // folder, a file, a link) and thousands of folders change nothing inside root's sandbox, whose /tmp
 // is its own; and a tree that lies under /tmp (the model, the stand-ins) still works there. Each
 // test has a /tmp of its own, so the machine's is never touched.
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -208,6 +211,13 @@ TEST(E2eSharedTmp, ATreeUnderTmpStillWorksInTheSandbox)
     const std::string out = model + ".serve.out", err = model + ".serve.err";
     pid_t serve = startProgram({host, "--model", model, "--lib", E2E_PRODUCTION_LIB, "--stand-in-clients", "serve"},
                                {{"VOZIRORUZ_CLIENT_LOG", ""}}, out, err);
+    // Should the test end early, serve goes with it (it passes the signal on to its daemon).
+    std::unique_ptr<pid_t, void (*)(pid_t *)> ender(&serve, [](pid_t *pid) {
+        if (*pid > 0 && waitpid(*pid, nullptr, WNOHANG) == 0) {
+            kill(*pid, SIGTERM);
+            waitpid(*pid, nullptr, 0);
+        }
+    });
     ASSERT_TRUE(waitUntil("the daemon of " + model + " listening", [&] {
         return fileExists(model + ".pid") && fileExists(model + ".sock") ? "" : readFile(err);
     }));
@@ -220,6 +230,7 @@ TEST(E2eSharedTmp, ATreeUnderTmpStillWorksInTheSandbox)
     EXPECT_EQ(mountsBelowTmp(inside), expectedBinds(model, clients));
     EXPECT_EQ(e2e::host(model, {"shutdown"}).status, 0);
     RunResult served = finishProgram(serve, out, err);
+    serve = 0;
     EXPECT_EQ(served.status, 0) << served.err;
     EXPECT_EQ(readFile(model).find("Status=Error"), std::string::npos) << readFile(model);
     EXPECT_TRUE(listDir("/tmp/noip").empty());
