@@ -5,7 +5,11 @@
 //
 // Records. Every start claims a free folder $VOZIRORUZ_CLIENT_LOG/<n>/ (n = 1, 2, ... in start
 // order while nothing is removed; claimed with mkdir, so concurrent starts never share one) and
-// writes there:
+// writes there. The daemon checks the record folder once and hands it on open, its descriptor
+// named by VOZIRORUZ_CLIENT_LOG_FD: then everything is made below that descriptor and no path is
+// walked by name again (whoever may rename things beside the folder leads no record elsewhere).
+// Without it the folder is made when missing and opened once by its path. Every file of a record
+// is made new (O_EXCL, no link followed):
 //   program    the program name and a newline
 //   args0      the arguments after the program name, each followed by one NUL byte: the exact bytes
 //   argv       the same, one argument a line, for reading (an argument holding a newline spans
@@ -16,7 +20,8 @@
 //              report.out what the daemon answered (output, then errors), report.rc its exit code
 //   stderr     the background process's standard error
 //   done       empty; written last, once the record is complete
-// Without VOZIRORUZ_CLIENT_LOG the program refuses to run (exit 2), so it never writes elsewhere.
+// Without VOZIRORUZ_CLIENT_LOG the program refuses to run (exit 2), so it never writes elsewhere; so
+// does one whose VOZIRORUZ_CLIENT_LOG_FD names no open folder.
 //
 // Behaviour by program:
 //   ez-ipupdate  --daemon: background; there, when SERVD_HOST_SOCKET names the daemon's socket (a
@@ -52,12 +57,8 @@ namespace {
 
 const char *const kProgram = STANDIN_PROGRAM;
 
-bool writeFile(const std::string &path, const std::string &content)
+bool writeAll(int fd, const std::string &content)
 {
-    // The records hold passwords: the owner's only, as the model is.
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
     size_t done = 0;
     while (done < content.size()) {
         ssize_t n = write(fd, content.data() + done, content.size() - done);
@@ -70,18 +71,45 @@ bool writeFile(const std::string &path, const std::string &content)
     return close(fd) == 0 && done == content.size();
 }
 
-bool exists(const std::string &path)
+// A file of the record, below its folder's descriptor. The records hold passwords: the owner's
+// only, as the model is.
+bool writeRecord(int record, const char *name, const std::string &content)
 {
+    int fd = openat(record, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    return fd >= 0 && writeAll(fd, content);
+}
+
+// The record folder: the daemon's descriptor, or the path opened once. -1 with the reason.
+int openLog(const char *log, std::string &why)
+{
+    const char *given = getenv("VOZIRORUZ_CLIENT_LOG_FD");
     struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    if (given && *given) {
+        char *end = nullptr;
+        long fd = strtol(given, &end, 10);
+        if (*end != '\0' || fd < 0 || fd > 1 << 20 || fstat(static_cast<int>(fd), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            why = std::string("VOZIRORUZ_CLIENT_LOG_FD=") + given + " names no open folder";
+            return -1;
+        }
+        // Nothing this program starts (it starts nothing) holds it on.
+        fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+        return static_cast<int>(fd);
+    }
+    mkdir(log, 0700);
+    int fd = open(log, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        why = std::string("cannot open ") + log + ": " + strerror(errno);
+    return fd;
 }
 
 // The first free number is found by doubling and halving, so a long run with many thousands of
-// records does not try every one of them at each start.
-std::string claimRecord(const std::string &log)
+// records does not try every one of them at each start. The new folder's descriptor, or -1.
+int claimRecord(int log, std::string &why)
 {
-    mkdir(log.c_str(), 0700);
-    auto taken = [&](unsigned n) { return exists(log + "/" + std::to_string(n)); };
+    auto taken = [&](unsigned n) {
+        struct stat st;
+        return fstatat(log, std::to_string(n).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    };
     unsigned high = 1;
     while (high < (1u << 30) && taken(high))
         high *= 2;
@@ -91,13 +119,18 @@ std::string claimRecord(const std::string &log)
         (taken(mid) ? low : high) = mid;
     }
     for (unsigned n = high; n < high + 1000000; ++n) {
-        std::string dir = log + "/" + std::to_string(n);
-        if (mkdir(dir.c_str(), 0700) == 0)
-            return dir;
+        const std::string name = std::to_string(n);
+        if (mkdirat(log, name.c_str(), 0700) == 0) {
+            int fd = openat(log, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                why = "cannot open the record " + name + ": " + strerror(errno);
+            return fd;
+        }
         if (errno != EEXIST)
-            return "";
+            break;
     }
-    return "";
+    why = std::string("cannot make a record: ") + strerror(errno);
+    return -1;
 }
 
 // Value of the option after flag, or "" when absent.
@@ -117,17 +150,17 @@ bool hasFlag(const std::vector<std::string> &args, const char *flag)
     return false;
 }
 
-void lingerThenEnd(const std::string &record, int code)
+void lingerThenEnd(int record, int code)
 {
     const char *linger = getenv("VOZIRORUZ_CLIENT_LINGER");
-    writeFile(record + "/done", "");
+    writeRecord(record, "done", "");
     if (linger && atoi(linger) > 0)
         sleep(static_cast<unsigned>(atoi(linger)));
     _exit(code);
 }
 
 // Sends the status report and waits for the answer; both go into the record.
-void reportStatus(const std::string &record, const std::vector<std::string> &args)
+void reportStatus(int record, const std::vector<std::string> &args)
 {
     const char *socket = getenv("SERVD_HOST_SOCKET");
     if (!socket || !*socket)
@@ -139,7 +172,7 @@ void reportStatus(const std::string &record, const std::vector<std::string> &arg
     std::string shown;
     for (const std::string &w : words)
         shown += w + "\n";
-    writeFile(record + "/report", shown);
+    writeRecord(record, "report", shown);
 
     servd::Reply reply;
     std::string error;
@@ -147,12 +180,12 @@ void reportStatus(const std::string &record, const std::vector<std::string> &arg
         reply.code = 1;
         reply.err = std::string(kProgram) + " (stand-in): " + error + "\n";
     }
-    writeFile(record + "/report.out", reply.out + reply.err);
-    writeFile(record + "/report.rc", std::to_string(reply.code) + "\n");
+    writeRecord(record, "report.out", servd::resultLine(reply) + reply.out + reply.err);
+    writeRecord(record, "report.rc", std::to_string(reply.code) + "\n");
 }
 
 // Parent: returns in the parent never (exits 0). Child: detached, streams into the record.
-void goBackground(const std::string &record)
+void goBackground(int record)
 {
     pid_t pid = fork();
     if (pid < 0) {
@@ -163,7 +196,7 @@ void goBackground(const std::string &record)
         _exit(0);
     setsid();
     int null = open("/dev/null", O_RDWR);
-    int err = open((record + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = openat(record, "stderr", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (null >= 0) {
         dup2(null, 0);
         dup2(null, 1);
@@ -172,7 +205,15 @@ void goBackground(const std::string &record)
         dup2(err, 2);
     // Nothing of the starter's (pipes a caller reads to the end, say) stays open here.
     for (int fd = 3; fd < 1024; ++fd)
-        close(fd);
+        if (fd != record)
+            close(fd);
+}
+
+// The file -C writes, by the path the library names, as the real program does.
+bool writeConfig(const std::string &path, const std::string &content)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return fd >= 0 && writeAll(fd, content);
 }
 
 std::string noipConfig(const std::vector<std::string> &args)
@@ -193,11 +234,14 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s (stand-in): VOZIRORUZ_CLIENT_LOG is not set; nothing recorded\n", kProgram);
         return 2;
     }
-    std::string record = claimRecord(log);
-    if (record.empty()) {
-        fprintf(stderr, "%s (stand-in): cannot make a record under %s: %s\n", kProgram, log, strerror(errno));
+    std::string why;
+    int folder = openLog(log, why);
+    int record = folder >= 0 ? claimRecord(folder, why) : -1;
+    if (record < 0) {
+        fprintf(stderr, "%s (stand-in): nothing recorded under %s: %s\n", kProgram, log, why.c_str());
         return 2;
     }
+    close(folder);
 
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string exact, readable;
@@ -206,15 +250,15 @@ int main(int argc, char **argv)
         exact += '\0';
         readable += a + "\n";
     }
-    writeFile(record + "/program", std::string(kProgram) + "\n");
-    writeFile(record + "/args0", exact);
-    writeFile(record + "/argv", readable);
+    writeRecord(record, "program", std::string(kProgram) + "\n");
+    writeRecord(record, "args0", exact);
+    writeRecord(record, "argv", readable);
 
     std::string confPath = optionValue(args, "-c");
     std::string conf;
     bool haveConf = !confPath.empty() && standin::readWholeFile(confPath, conf);
     if (haveConf)
-        writeFile(record + "/conf", conf);
+        writeRecord(record, "conf", conf);
 
     std::string program = kProgram;
     bool background = (program == "ez-ipupdate" && hasFlag(args, "--daemon")) ||
@@ -222,20 +266,20 @@ int main(int argc, char **argv)
     int code = 0;
     if (program == "noip2") {
         if (hasFlag(args, "-C"))
-            code = confPath.empty() || !writeFile(confPath, noipConfig(args)) ? 1 : 0;
+            code = confPath.empty() || !writeConfig(confPath, noipConfig(args)) ? 1 : 0;
         else
             code = haveConf ? 0 : 1;
     } else if (program == "phddns") {
         code = haveConf ? 0 : 1;
     }
     if (code != 0 || !background) {
-        writeFile(record + "/pid", std::to_string(getpid()) + "\n");
-        writeFile(record + "/done", "");
+        writeRecord(record, "pid", std::to_string(getpid()) + "\n");
+        writeRecord(record, "done", "");
         return code;
     }
 
     goBackground(record);
-    writeFile(record + "/pid", std::to_string(getpid()) + "\n");
+    writeRecord(record, "pid", std::to_string(getpid()) + "\n");
     if (program == "ez-ipupdate")
         reportStatus(record, args);
     lingerThenEnd(record, 0);

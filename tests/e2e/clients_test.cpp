@@ -61,6 +61,19 @@ TEST(E2eClients, StandInsRefuseToRunWithoutALogFolder)
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("VOZIRORUZ_CLIENT_LOG is not set"), std::string::npos) << r.err;
     EXPECT_TRUE(listDir(dir.path()).size() <= 2u); // only the shell's two output files
+    // A descriptor that names no open folder is no reason to fall back to the path.
+    for (const char *fd : {"9", "0", "x"}) {
+        SCOPED_TRACE(fd);
+        RunResult bad = shell(dir, "ez-ipupdate --daemon",
+                              {{"VOZIRORUZ_CLIENT_LOG", dir.file("log")},
+                               {"VOZIRORUZ_CLIENT_LOG_FD", fd},
+                               {"PATH", std::string(E2E_CLIENTS_DIR) + ":/usr/bin:/bin"}});
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_NE(bad.err.find(std::string("VOZIRORUZ_CLIENT_LOG_FD=") + fd + " names no open folder"),
+                  std::string::npos)
+            << bad.err;
+        EXPECT_FALSE(fileExists(dir.file("log")));
+    }
 }
 
 TEST(E2eClients, EzIpupdateReportsItsStatusBackThroughTheDaemonsSocket)

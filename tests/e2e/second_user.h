@@ -43,6 +43,26 @@ private:
     std::string unavailable_;
 };
 
+// A /tmp of the test's own, in place of the machine's for the test's process and whatever it starts
+// (a mount namespace of its own, left again when the object goes): the test can make the names
+// another user would make in /tmp, /tmp/noip among them, without touching the machine's. What of
+// the machine's /tmp holds the build and the source tree comes along.
+class PrivateTmp {
+public:
+    PrivateTmp();
+    ~PrivateTmp();
+    PrivateTmp(const PrivateTmp &) = delete;
+    PrivateTmp &operator=(const PrivateTmp &) = delete;
+
+    // Why there is none, or "" when /tmp is the test's own.
+    const std::string &unavailable() const { return unavailable_; }
+
+private:
+    int outer_ = -1; // the mount namespace to return to
+    int cwd_ = -1;
+    std::string unavailable_;
+};
+
 // Waits until path exists (a program's "ready" mark); false when timeoutSeconds pass first.
 bool awaitFile(const std::string &path, int timeoutSeconds = 10);
 

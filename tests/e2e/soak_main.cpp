@@ -230,10 +230,11 @@ std::string Soak::readBack(const std::string &path)
         return "get " + path + ": " + error;
     if (reply.code != 0)
         return "get " + path + " failed: " + reply.err;
-    // "servd-host: get: result 0" and then the object in the model file's own form.
-    std::string lines = reply.out.substr(reply.out.find('\n') + 1);
+    // The get's result in the answer's fields, and the object in the model file's own form.
+    if (reply.op != "get" || reply.result != 0)
+        return "get " + path + " answered " + servd::resultLine(reply) + reply.out;
     servd::ModelStore store;
-    if (!servd::ModelStore::parse(lines, store, error))
+    if (!servd::ModelStore::parse(reply.out, store, error))
         return "get " + path + " printed what does not read: " + error;
     if (std::string why = compareObject(store, path, true); !why.empty())
         return "get: " + why;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 
 #include "framework/list_walk.h"
 #include "framework/sl_callbacks.h"
 #include "kivhelper_testing.h"
 #include "model/model_store.h"
+#include "model/paths.h"
 #include "support/lists.h"
 #include "utils/list_owner.h"
 
@@ -222,6 +224,34 @@ TEST(ModelStore, KeepsNaturalOrderAndRemovesSubtrees)
     EXPECT_EQ(servd::objectIdOf("Device.DynamicDNS.Client.4.Hostname.7"), 15);
 }
 
+// Natural order compares in place from the segment where two paths first differ: one that is a
+// prefix of the other by bytes, not by segments, still compares by whole segments.
+TEST(ModelStore, NaturalOrderComparesWholeSegments)
+{
+    struct Case {
+        const char *before, *after;
+    } cases[] = {
+        {"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Client.10."},
+        {"Device.DynamicDNS.Client.2.", "Device.DynamicDNS.Client.10."},
+        {"Device.DynamicDNS.Client.9.Hostname.1.", "Device.DynamicDNS.Client.10."},
+        {"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Client.1.Hostname.1."},
+        {"Device.DynamicDNS.Client.10.Hostname.2.", "Device.DynamicDNS.Client.10.Hostname.11."},
+        {"Device.DynamicDNS.", "Device.IP."},
+        {"Device.DynamicDNS.Client.01.", "Device.DynamicDNS.Client.1."},  // no instance number: as text
+        {"Device.DynamicDNS.Client.10.", "Device.DynamicDNS.Client.9a."}, // as text too
+        {"Device.DynamicDNS.Client", "Device.DynamicDNS.Client.1."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " < " + c.after);
+        EXPECT_TRUE(servd::paths::naturalLess(c.before, c.after));
+        EXPECT_FALSE(servd::paths::naturalLess(c.after, c.before));
+        EXPECT_FALSE(servd::paths::naturalLess(c.before, c.before));
+    }
+    // A path with its final dot or without it is the same object.
+    EXPECT_FALSE(servd::paths::naturalLess("Device.IP.Interface.1.", "Device.IP.Interface.1"));
+    EXPECT_FALSE(servd::paths::naturalLess("Device.IP.Interface.1", "Device.IP.Interface.1."));
+}
+
 TEST(ModelStore, CommitStoresValuesRemovesDeletedAndRefusesUnknownPaths)
 {
     servd::ModelStore m;
@@ -312,6 +342,12 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
         {"Device.DynamicDNS.Client.1.Enable=\\x4", "line 1: bad escape"},
         {"Device.DynamicDNS.Client.1.=x\n", "line 1: "},
         {"Device.IP.Interface.1.Name=a\nDevice.IP.Interface.1.Name=b\n", "line 2: "},
+        // Given twice with other objects between, the object named alone or as a parent first.
+        {"Device.IP.Interface.1.Name=a\nDevice.IP.Interface.2.Name=b\nDevice.IP.Interface.1.Name=c\n",
+         "line 3: \"Device.IP.Interface.1.Name\" is given twice"},
+        {"Device.DynamicDNS.Client.1.Hostname.1.\nDevice.DynamicDNS.Client.1.Alias=a\n"
+         "Device.DynamicDNS.Client.1.Hostname.1.Name=h\nDevice.DynamicDNS.Client.1.Alias=b\n",
+         "line 4: \"Device.DynamicDNS.Client.1.Alias\" is given twice"},
         {"Device.IP.Interface.1\n", "line 1: "},
         {"Device.IP.Interface.1.Name =a\n", "line 1: "},
         // What a file never holds raw, comments included, and a value the daemon cannot hold.
@@ -340,6 +376,47 @@ TEST(ModelText, MalformedTextNamesItsLineAndLeavesTheStoreAlone)
     std::string error;
     EXPECT_FALSE(servd::ModelStore::parse(nul, out, error));
     EXPECT_EQ(error, "line 1: a raw control byte \\x00 at column 29 (a value holds one escaped: \\t, \\xHH)");
+}
+
+// A file someone else wrote may hold its lines in any order: it loads as the same model, in the
+// store's order, with what the first line alone would make (the parents) made once.
+TEST(ModelText, LoadsTheSameModelWhateverTheOrderOfItsLines)
+{
+    servd::ModelStore written;
+    for (int c : {1, 2, 10, 11})
+        for (int h : {1, 2, 9, 10})
+            ASSERT_TRUE(
+                written.set("Device.DynamicDNS.Client." + std::to_string(c) + ".Hostname." + std::to_string(h) + ".",
+                            "Name", "h" + std::to_string(h)));
+    written.set("Device.DynamicDNS.Client.2.", "Password", "p");
+    written.set("Device.DynamicDNS.Client.2.", "Alias", "two");
+    written.set("Device.DynamicDNS.", "ClientNumberOfEntries", "4");
+    written.addObject("Device.DynamicDNS.Server.3.");
+    written.set("Device.IP.Interface.1.", "Name", "eth0");
+    const std::string text = written.serialize();
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size(); start = text.find('\n', start) + 1)
+        lines.push_back(text.substr(start, text.find('\n', start) - start + 1));
+    std::vector<std::vector<std::string>> orders = {lines, {lines.rbegin(), lines.rend()}};
+    // Seeded shuffles, each with runs of its own in and against the order.
+    std::mt19937 rng(20270102);
+    for (int i = 0; i < 50; ++i) {
+        std::vector<std::string> shuffled = lines;
+        std::shuffle(shuffled.begin(), shuffled.end(), rng);
+        orders.push_back(shuffled);
+    }
+    for (const std::vector<std::string> &order : orders) {
+        std::string permuted;
+        for (const std::string &line : order)
+            permuted += line;
+        SCOPED_TRACE(permuted);
+        servd::ModelStore back;
+        std::string error;
+        ASSERT_TRUE(servd::ModelStore::parse(permuted, back, error)) << error;
+        EXPECT_EQ(back.serialize(), text);
+        EXPECT_EQ(back.objects().size(), written.objects().size());
+        EXPECT_EQ(back.value("Device.DynamicDNS.Client.2.", "Alias"), "two");
+    }
 }
 
 TEST(ModelText, AValueTakesAtMost1023BytesOnceUnescaped)

@@ -58,13 +58,41 @@ uid_t modelOwner(const HostOptions &options)
     return stat(options.model.c_str(), &st) == 0 ? st.st_uid : geteuid();
 }
 
+// Who answered a command: said before the answer when that is not one's own daemon, or when the
+// model's folder is another user's (who can put what she likes at the names the client tries).
+struct Answerer {
+    uid_t uid = static_cast<uid_t>(-1);
+    pid_t pid = 0;
+};
+
+void sayWhoAnswered(const HostOptions &options, const Answerer &who)
+{
+    const size_t slash = options.model.rfind('/');
+    const std::string folder = slash == 0 ? "/" : options.model.substr(0, slash);
+    struct stat st;
+    const bool othersFolder = stat(folder.c_str(), &st) == 0 && st.st_uid != geteuid();
+    if (!othersFolder && who.uid == geteuid())
+        return;
+    std::string daemon = "the daemon of user " + std::to_string(who.uid);
+    if (who.pid > 0)
+        daemon += " (pid " + std::to_string(who.pid) + ")";
+    fflush(stdout);
+    if (othersFolder)
+        fprintf(stderr, "servd-host: the model's folder %s belongs to user %u: this answer comes from %s\n",
+                shownBytes(folder).c_str(), static_cast<unsigned>(st.st_uid), daemon.c_str());
+    else
+        fprintf(stderr, "servd-host: this answer comes from %s, not from one of user %u\n", daemon.c_str(),
+                static_cast<unsigned>(geteuid()));
+    fflush(stderr);
+}
+
 // A connection to the daemon: through its socket file, or inside its sandbox (where that may be
 // hidden) through the abstract socket. The address it took, or -1: nothing answers (error empty), or
 // what answers is not the model's daemon (error says who, and nothing was sent to it).
-int connectDaemon(const HostOptions &options, std::string &address, std::string &error)
+int connectDaemon(const HostOptions &options, std::string &address, std::string &error, Answerer &who)
 {
     for (const std::string &candidate : {socketPathOf(options.model), abstractAddressOf(options.model)}) {
-        int fd = connectToDaemon(candidate, modelOwner(options), error);
+        int fd = connectToDaemon(candidate, modelOwner(options), error, who.uid, who.pid);
         if (fd >= 0) {
             address = candidate;
             return fd;
@@ -76,16 +104,18 @@ int connectDaemon(const HostOptions &options, std::string &address, std::string 
     return -1;
 }
 
-// The protocol's messages quote addresses and the model's path as they are.
+// The result line is the client's own, made from the answer's fields, and no control byte of an
+// answer reaches the terminal; the protocol's messages quote addresses and the model's path as
+// they are.
 void print(const Reply &reply, bool answered, const std::string &error)
 {
     if (!answered) {
         fail(shownBytes(error), kExitFailed);
         return;
     }
-    fputs(reply.out.c_str(), stdout);
+    fputs((resultLine(reply) + shownLines(reply.out)).c_str(), stdout);
     fflush(stdout);
-    fputs(reply.err.c_str(), stderr);
+    fputs(shownLines(reply.err).c_str(), stderr);
     fflush(stderr);
 }
 
@@ -93,7 +123,11 @@ int send(const HostOptions &options, const std::string &address, const std::vect
 {
     Reply reply;
     std::string error;
-    bool answered = exchange(address, words, reply, error, modelOwner(options));
+    Answerer who;
+    int fd = connectToDaemon(address, modelOwner(options), error, who.uid, who.pid);
+    if (fd >= 0)
+        sayWhoAnswered(options, who);
+    bool answered = fd >= 0 && exchangeOn(fd, words, reply, error);
     print(reply, answered, error);
     return answered ? reply.code : kExitFailed;
 }
@@ -179,9 +213,11 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
     if (!options.daemonOptions.empty())
         return refuseDaemonOptions(options, words[0]);
     std::string address, error;
-    int fd = connectDaemon(options, address, error);
+    Answerer who;
+    int fd = connectDaemon(options, address, error, who);
     if (fd < 0)
         return fail(error.empty() ? noDaemon(options) : shownBytes(error), kExitFailed);
+    sayWhoAnswered(options, who);
     Reply reply;
     bool answered = exchangeOn(fd, words, reply, error);
     print(reply, answered, error);
@@ -199,7 +235,8 @@ int runCommand(const HostOptions &options, const Args &args)
     if (!readScenario(args[0], text))
         return kExitFailed;
     std::string address, error;
-    int probe = connectDaemon(options, address, error);
+    Answerer who;
+    int probe = connectDaemon(options, address, error, who);
     if (probe < 0 && !error.empty())
         return fail(shownBytes(error), kExitFailed);
     if (probe >= 0) {

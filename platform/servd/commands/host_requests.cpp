@@ -24,7 +24,8 @@ namespace {
 
 void printResult(Reply &reply, const std::string &op, int32_t result)
 {
-    reply.out += "servd-host: " + op + ": result " + std::to_string(result) + "\n";
+    reply.op = op;
+    reply.result = result;
 }
 
 struct NotifyKind {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Namespaces and mounts of the daemon's sandbox. The mount namespace is made by the child, so the
-// caller stays outside it.
+// caller stays outside it. The sandbox's /tmp is an overlay over a tmpfs of its own that holds only
+// the folders leading to what the daemon keeps of the machine's /tmp: no name another user makes
+// there, a folder, a file or a link, nor how many there are, changes what the programs inside see.
 #include "sandbox.h"
 
 #include <dirent.h>
@@ -75,6 +77,38 @@ bool ownLayer(int parent, const char *name, const std::string &shown, std::strin
     return true;
 }
 
+// The path below "/tmp/" with "." and ".." worked out as a path walk inside would (inside, every
+// folder on the way is the sandbox's), or "" when it lies elsewhere or is /tmp itself.
+std::string belowTmp(const std::string &path)
+{
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    if (path.empty() || path[0] != '/' || parts.size() < 2 || parts[0] != "tmp")
+        return "";
+    std::string below;
+    for (size_t i = 1; i < parts.size(); ++i)
+        below += (i > 1 ? "/" : "") + parts[i];
+    return below;
+}
+
+bool sameFile(int a, int b)
+{
+    struct stat x, y;
+    return fstat(a, &x) == 0 && fstat(b, &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
 bool writeText(const char *path, const std::string &text)
 {
     int fd = open(path, O_WRONLY | O_CLOEXEC);
@@ -147,6 +181,21 @@ Sandbox::~Sandbox()
 {
     if (runFd_ >= 0)
         close(runFd_);
+    for (const Kept &k : kept_)
+        close(k.fd);
+}
+
+void Sandbox::reach(const std::string &path, int checked)
+{
+    const std::string below = belowTmp(path);
+    if (below.empty())
+        return;
+    for (const Kept &k : kept_)
+        if (k.below == below)
+            return;
+    int fd = checked >= 0 ? fcntl(checked, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        kept_.push_back(Kept{path, below, fd});
 }
 
 bool Sandbox::prepare(std::string &error)
@@ -234,23 +283,6 @@ bool Sandbox::mount(std::string &error)
         error = systemError("cannot keep the sandbox's mounts from the machine");
         return false;
     }
-    // The folders of the machine's /tmp, reached again through this descriptor once the overlay
-    // covers /tmp.
-    int tmpFd = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (tmpFd < 0) {
-        error = systemError("cannot open /tmp");
-        return false;
-    }
-    std::vector<std::string> folders;
-    if (DIR *dir = fdopendir(dup(tmpFd))) {
-        while (struct dirent *entry = readdir(dir)) {
-            struct stat st;
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0 &&
-                fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-                folders.push_back(entry->d_name);
-        }
-        closedir(dir);
-    }
     // The layers by path: a descriptor opened before the unshare names the mount outside, which the
     // overlay cannot take as a layer. The run folder reached by its path again must be the one
     // checked; what lies in it is the daemon's alone.
@@ -269,7 +301,28 @@ bool Sandbox::mount(std::string &error)
     }
     if (run >= 0)
         close(run);
-    ok = ok && overlay("/etc", "etc", ".work/etc", error) && overlay("/tmp", "tmp", ".work/tmp", error);
+    ok = ok && keepFolders(error) && overlay("/etc", "etc", ".work/etc", error);
+    // The lower layer of /tmp: a tmpfs of the sandbox's own with the folders that lead to what is
+    // kept, laid over the machine's /tmp first.
+    if (ok && ::mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0) {
+        error = systemError("cannot lay a private /tmp over the machine's (tmpfs mount)");
+        ok = false;
+    }
+    for (size_t i = 0; ok && i < kept_.size(); ++i) {
+        std::string made = "/tmp";
+        for (size_t at = 0; ok && at <= kept_[i].below.size();) {
+            size_t end = kept_[i].below.find('/', at);
+            if (end == std::string::npos)
+                end = kept_[i].below.size();
+            made += "/" + kept_[i].below.substr(at, end - at);
+            if (mkdir(made.c_str(), 0755) != 0 && errno != EEXIST) {
+                error = systemError("cannot make " + shownBytes(made) + " in the sandbox");
+                ok = false;
+            }
+            at = end + 1;
+        }
+    }
+    ok = ok && overlay("/tmp", "tmp", ".work/tmp", error);
     if (cwd >= 0) {
         if (fchdir(cwd) != 0 && ok) {
             error = systemError("cannot return to the working folder");
@@ -277,21 +330,40 @@ bool Sandbox::mount(std::string &error)
         }
         close(cwd);
     }
-    for (size_t i = 0; ok && i < folders.size(); ++i) {
-        std::string source = "/proc/self/fd/" + std::to_string(tmpFd) + "/" + folders[i];
-        std::string target = "/tmp/" + folders[i];
-        // A folder that went meanwhile (other programs clear theirs) has nothing to keep.
-        if (::mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0 && errno != ENOENT) {
-            error = systemError("cannot keep the machine's " + shownBytes(target) + " in the sandbox");
+    for (size_t i = 0; ok && i < kept_.size(); ++i) {
+        const std::string source = "/proc/self/fd/" + std::to_string(kept_[i].fd), target = "/tmp/" + kept_[i].below;
+        if (::mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) != 0) {
+            error = systemError("cannot keep " + shownBytes(kept_[i].path) + " in the sandbox");
             ok = false;
         }
     }
-    close(tmpFd);
     if (ok && ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
         error = systemError("cannot mount the sandbox's own /proc");
         ok = false;
     }
     return ok;
+}
+
+// In the child, before the overlays: each kept folder opened again by its path, where the mount
+// namespace is the sandbox's (a bind takes its source from there), and taken only when it is still
+// the folder the caller opened.
+bool Sandbox::keepFolders(std::string &error)
+{
+    for (Kept &k : kept_) {
+        int fd = ::open(k.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            error = systemError("cannot open " + shownBytes(k.path) + " again");
+            return false;
+        }
+        const bool same = sameFile(fd, k.fd);
+        close(k.fd);
+        k.fd = fd;
+        if (!same) {
+            error = shownBytes(k.path) + " was replaced since it was checked: not kept in the sandbox";
+            return false;
+        }
+    }
+    return true;
 }
 
 int Sandbox::keep(pid_t child)

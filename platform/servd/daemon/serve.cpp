@@ -46,7 +46,7 @@ void noteSignal(int sig)
 
 void print(const Reply &reply)
 {
-    fputs(reply.out.c_str(), stdout);
+    fputs((resultLine(reply) + reply.out).c_str(), stdout);
     fflush(stdout);
     fputs(reply.err.c_str(), stderr);
     fflush(stderr);
@@ -100,11 +100,14 @@ bool readLimits(Limits &limits, std::string &error)
 }
 
 // What the started programs see: where the daemon listens, so that a client can report back, and
-// (only when asked) the stand-ins first on the PATH with a record folder made before the sandbox
-// could hide where it lies. The records hold passwords: the folder is the daemon user's own.
+// (only when asked) the stand-ins first on the PATH with a record folder checked before the sandbox
+// could hide where it lies. The records hold passwords: the folder is the daemon user's own. It
+// stays open for the daemon's life and every program inherits it (VOZIRORUZ_CLIENT_LOG_FD): the
+// stand-ins write below that descriptor, never through a path someone may have changed since.
 bool prepareEnvironment(const HostOptions &options, std::string &error)
 {
     setenv("SERVD_HOST_SOCKET", abstractAddressOf(options.model).c_str(), 1);
+    unsetenv("VOZIRORUZ_CLIENT_LOG_FD");
     if (!options.standInClients)
         return true;
     const char *path = getenv("PATH");
@@ -123,7 +126,13 @@ bool prepareEnvironment(const HostOptions &options, std::string &error)
         error = "cannot open " + shownBytes(parent) + " for the stand-ins' records: " + strerror(errno);
     if (parentFd >= 0)
         close(parentFd);
-    if (fd >= 0)
+    if (ok && fcntl(fd, F_SETFD, 0) != 0) {
+        error = "cannot hand " + shownBytes(records) + " on to the stand-ins: " + strerror(errno);
+        ok = false;
+    }
+    if (ok)
+        setenv("VOZIRORUZ_CLIENT_LOG_FD", std::to_string(fd).c_str(), 1);
+    else if (fd >= 0)
         close(fd);
     return ok;
 }
@@ -641,6 +650,10 @@ int serveCommand(const HostOptions &options, const Args &args)
     if (abstractName < 0)
         return fail(error);
     Sandbox sandbox(folder);
+    // What the started programs find by path: the model's folder (a program's own files beside it,
+    // valgrind's logs in tests/memcheck) and the stand-ins.
+    sandbox.reach(folderOf(folder.modelPath()), folder.fd());
+    sandbox.reach(hostPaths().clientsDir);
     fflush(stdout);
     fflush(stderr);
     pid_t child = sandbox.prepare(error) ? sandbox.enter(options.argv, error) : -1;

@@ -10,6 +10,7 @@
 #include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "model_store.h"
@@ -151,40 +152,124 @@ ModelLock::~ModelLock()
     drop();
 }
 
+namespace {
+
+// "user 54321 (pid 4242)" for the process /proc/locks names as holding a flock on the file, or ""
+// when it tells none this process may see.
+std::string lockHolder(int fd)
+{
+    struct stat st;
+    FILE *locks = fopen("/proc/locks", "re");
+    if (!locks || fstat(fd, &st) != 0) {
+        if (locks)
+            fclose(locks);
+        return "";
+    }
+    char line[256];
+    std::string holder;
+    while (holder.empty() && fgets(line, sizeof line, locks)) {
+        unsigned major = 0, minor = 0;
+        unsigned long inode = 0;
+        long pid = 0;
+        char kind[16] = {}, access[16] = {};
+        // "1: FLOCK  ADVISORY  WRITE 4242 08:02:1234 0 EOF"; waiters show "->" and are skipped.
+        if (sscanf(line, "%*d: %15s %*s %15s %ld %x:%x:%lu", kind, access, &pid, &major, &minor, &inode) != 6 ||
+            strcmp(kind, "FLOCK") != 0 || inode != st.st_ino || major != major(st.st_dev) ||
+            minor != minor(st.st_dev) || pid <= 0)
+            continue;
+        struct stat proc;
+        holder = stat(("/proc/" + std::to_string(pid)).c_str(), &proc) == 0
+                     ? "user " + std::to_string(proc.st_uid) + " (pid " + std::to_string(pid) + ")"
+                     : "pid " + std::to_string(pid);
+    }
+    fclose(locks);
+    return holder;
+}
+
+} // namespace
+
 bool ModelLock::take(const ModelFolder &folder, std::string &error)
 {
     busy_ = false;
     const std::string name = folder.name(".lock"), shown = folder.path(".lock");
-    fd_ = openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    if (fd_ < 0) {
-        error = systemError("cannot open the lock file " + shown);
-        return false;
-    }
-    struct stat st;
-    std::string wrong;
-    if (fstat(fd_, &st) != 0)
-        wrong = systemError("cannot look at the lock file " + shown);
-    else if (!S_ISREG(st.st_mode))
-        wrong = "the lock file " + shown + " is " + fileKind(st.st_mode) + ", not a regular file";
-    else if (st.st_uid != geteuid())
-        wrong = "the lock file " + shown + " belongs to user " + std::to_string(st.st_uid) +
-                ", who could hold it: it is not taken (remove it once no daemon serves " + folder.path() + ")";
-    else if ((st.st_mode & 07777) != 0600 && fchmod(fd_, 0600) != 0)
-        wrong = systemError("cannot make the lock file " + shown + " its owner's only");
-    if (!wrong.empty()) {
-        error = wrong;
-        drop();
-        return false;
-    }
-    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR)
+    // Whoever locks a file takes it only while its name still leads there: one that a serve
+    // replaced meanwhile is opened again.
+    for (int tries = 0; tries < 100; ++tries) {
+        fd_ = openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (fd_ < 0) {
+            error = systemError("cannot open the lock file " + shown);
+            return false;
+        }
+        struct stat st, named;
+        std::string wrong;
+        if (fstat(fd_, &st) != 0)
+            wrong = systemError("cannot look at the lock file " + shown);
+        else if (!S_ISREG(st.st_mode))
+            wrong = "the lock file " + shown + " is " + fileKind(st.st_mode) + ", not a regular file";
+        else if (st.st_uid != geteuid())
+            wrong = "the lock file " + shown + " belongs to user " + std::to_string(st.st_uid) +
+                    ", who could hold it: it is not taken (remove it once no daemon serves " + folder.path() + ")";
+        if (!wrong.empty()) {
+            error = wrong;
+            drop();
+            return false;
+        }
+        const bool tooOpen = (st.st_mode & 07777) != 0600;
+        int rc;
+        while ((rc = flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            busy_ = errno == EWOULDBLOCK;
+            if (busy_ && tooOpen) {
+                char mode[8];
+                snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+                const std::string holder = lockHolder(fd_);
+                error = "the lock file " + shown + " (mode " + mode + ") is held by " +
+                        (holder.empty() ? "another process" : holder) +
+                        ": a lock file others may open is replaced only while nobody holds it; once it is free, "
+                        "serve makes it its owner's only";
+            } else {
+                error = busy_ ? "another process holds " + shown + ": a daemon already serves " + folder.path()
+                              : systemError("cannot lock " + shown);
+            }
+            drop();
+            return false;
+        }
+        if (fstatat(folder.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
+            named.st_ino != st.st_ino) {
+            drop();
             continue;
-        busy_ = errno == EWOULDBLOCK;
-        error = busy_ ? "another process holds " + shown + ": a daemon already serves " + folder.path()
-                      : systemError("cannot lock " + shown);
-        drop();
+        }
+        // A descriptor opened while the file was wider stays usable whatever its mode becomes: the
+        // file is replaced by one made 0600, renamed over it while this holds both.
+        if (tooOpen && !replace(folder, error)) {
+            drop();
+            return false;
+        }
+        return true;
+    }
+    error = "the lock file " + shown + " keeps being replaced: not taken";
+    return false;
+}
+
+bool ModelLock::replace(const ModelFolder &folder, std::string &error)
+{
+    const std::string name = folder.name(".lock"), fresh = folder.name(".lock.new");
+    // Only a holder of the lock makes the new file: one found there is left from a holder cut short.
+    unlinkat(folder.fd(), fresh.c_str(), 0);
+    int fd = openat(folder.fd(), fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    bool ok = fd >= 0 && fchmod(fd, 0600) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+              renameat(folder.fd(), fresh.c_str(), folder.fd(), name.c_str()) == 0;
+    if (!ok) {
+        error = systemError("cannot replace the lock file " + folder.path(".lock") + ", which others may open");
+        if (fd >= 0) {
+            close(fd);
+            unlinkat(folder.fd(), fresh.c_str(), 0);
+        }
         return false;
     }
+    close(fd_);
+    fd_ = fd;
     return true;
 }
 

@@ -54,9 +54,11 @@ public:
     ModelLock &operator=(const ModelLock &) = delete;
 
     // Without waiting: false with the reason when another process holds it (busy()) or it cannot
-    // be had. The file is made 0600, an existing one of this user set to 0600: a lock file others
-    // may open is one they may hold. Another user's is refused with its owner, and never removed
-    // (whoever holds it would lose the exclusion).
+    // be had. The file is made 0600: a lock file others may open is one they may hold, then or
+    // later. An existing one of this user of another mode is replaced once it is held (a new file
+    // made 0600, locked and renamed over it), and refused with its holder while another process
+    // holds it. Another user's is refused with its owner, and never removed (whoever holds it
+    // would lose the exclusion).
     bool take(const ModelFolder &folder, std::string &error);
     bool held() const { return fd_ >= 0; }
     bool busy() const { return busy_; }
@@ -64,6 +66,9 @@ public:
     void drop();
 
 private:
+    // Holding the old file's lock: the new file in its place, held instead.
+    bool replace(const ModelFolder &folder, std::string &error);
+
     int fd_ = -1;
     bool busy_ = false;
 };

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 
 #include "framework/list_walk.h"
 #include "paths.h"
@@ -81,25 +82,38 @@ bool ModelStore::removeObject(const std::string &path)
 
 void ModelStore::countEntries()
 {
-    auto count = [this](const std::string &table) {
-        return std::to_string(std::count_if(objects_.begin(), objects_.end(),
-                                            [&table](const Object &o) { return paths::isInstanceOf(o.path, table); }));
-    };
-    auto keep = [this](const std::string &path, const std::string &name, const std::string &value) {
+    // One pass over the objects, so that a model of many clients is not walked once for each.
+    const std::string top = "Device.DynamicDNS.", clientTable = top + "Client.", serverTable = top + "Server.";
+    if (!find(top))
+        return;
+    size_t clients = 0, servers = 0;
+    std::map<std::string, size_t> hostnames; // by client path
+    for (const Object &obj : objects_) {
+        if (paths::isInstanceOf(obj.path, clientTable)) {
+            ++clients;
+            hostnames.emplace(obj.path, 0);
+        } else if (paths::isInstanceOf(obj.path, serverTable)) {
+            ++servers;
+        } else {
+            const std::string table = paths::tableOf(obj.path), suffix = "Hostname.";
+            const std::string client =
+                table.size() > suffix.size() && table.compare(table.size() - suffix.size(), suffix.size(), suffix) == 0
+                    ? table.substr(0, table.size() - suffix.size())
+                    : "";
+            if (!client.empty() && paths::isInstanceOf(client, clientTable) && paths::isInstanceOf(obj.path, table))
+                ++hostnames[client];
+        }
+    }
+    auto keep = [this](const std::string &path, const std::string &name, size_t count) {
+        const std::string value = std::to_string(count);
         if (!has(path, name) || this->value(path, name) != value)
             set(path, name, value);
     };
-    const std::string top = "Device.DynamicDNS.";
-    if (!find(top))
-        return;
-    keep(top, "ClientNumberOfEntries", count(top + "Client."));
-    keep(top, "ServerNumberOfEntries", count(top + "Server."));
-    std::vector<std::string> clients;
-    for (const Object &obj : objects_)
-        if (paths::isInstanceOf(obj.path, top + "Client."))
-            clients.push_back(obj.path);
-    for (const std::string &client : clients)
-        keep(client, "HostnameNumberOfEntries", count(client + "Hostname."));
+    keep(top, "ClientNumberOfEntries", clients);
+    keep(top, "ServerNumberOfEntries", servers);
+    for (const auto &client : hostnames)
+        if (find(client.first))
+            keep(client.first, "HostnameNumberOfEntries", client.second);
 }
 
 const Object *ModelStore::find(const std::string &path) const

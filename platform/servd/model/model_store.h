@@ -39,6 +39,9 @@ std::string escapeValue(const std::string &value);
 // Text from a file or a command line as messages show it: every control byte as \xHH and a
 // backslash doubled, so that no control byte reaches the terminal; quoted() adds double quotes.
 std::string shownBytes(const std::string &text);
+// Lines another program wrote (a daemon's answer) as the terminal shows them: every control byte
+// but the line ends as \xHH, backslashes as they are (the daemon has doubled those it quotes).
+std::string shownLines(const std::string &text);
 std::string quoted(const std::string &text);
 
 // Schema lookups. 0 means: not part of the model.

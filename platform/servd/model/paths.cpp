@@ -2,6 +2,8 @@
 // Path text rules shared by the store, the queries and the model file.
 #include "paths.h"
 
+#include <algorithm>
+
 #include "framework/help_objlist.h"
 
 namespace servd {
@@ -46,7 +48,7 @@ std::vector<std::string> segments(const std::string &canonicalPath)
     return out;
 }
 
-bool isInstanceNumber(const std::string &segment)
+bool isInstanceNumber(std::string_view segment)
 {
     if (segment.empty() || segment.size() > 9 || segment[0] == '0')
         return false;
@@ -83,16 +85,33 @@ bool isInstanceOf(const std::string &path, const std::string &table)
 
 bool naturalLess(const std::string &a, const std::string &b)
 {
-    std::vector<std::string> sa = segments(a), sb = segments(b);
-    for (size_t i = 0; i < sa.size() && i < sb.size(); ++i) {
-        const std::string &x = sa[i], &y = sb[i];
-        if (x == y)
-            continue;
-        if (isInstanceNumber(x) && isInstanceNumber(y))
-            return x.size() != y.size() ? x.size() < y.size() : x < y;
-        return x < y;
+    // In place, without copies: the store compares paths at every lookup and a load sorts every
+    // object once. The bytes both share up to the segment where they first differ are equal
+    // segments; the comparison starts there.
+    const size_t shorter = std::min(a.size(), b.size());
+    size_t i = 0;
+    while (i < shorter && a[i] == b[i])
+        ++i;
+    while (i > 0 && a[i - 1] != '.')
+        --i;
+    size_t j = i;
+    while (i < a.size() && j < b.size()) {
+        size_t endA = i, endB = j;
+        while (endA < a.size() && a[endA] != '.')
+            ++endA;
+        while (endB < b.size() && b[endB] != '.')
+            ++endB;
+        const std::string_view x(a.data() + i, endA - i), y(b.data() + j, endB - j);
+        if (x != y) {
+            if (isInstanceNumber(x) && isInstanceNumber(y))
+                return x.size() != y.size() ? x.size() < y.size() : x < y;
+            return x < y;
+        }
+        i = endA + 1;
+        j = endB + 1;
     }
-    return sa.size() < sb.size();
+    // The path with segments left over is the longer one.
+    return i >= a.size() && j < b.size();
 }
 
 } // namespace paths

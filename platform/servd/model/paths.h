@@ -4,6 +4,7 @@
 #define VOZIRORUZ_SERVD_PATHS_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace servd {
@@ -17,7 +18,7 @@ std::string withoutDot(const std::string &path);
 std::vector<std::string> segments(const std::string &canonicalPath);
 
 // Instance numbers as the daemon writes them: decimal, no sign, no leading zero, not 0.
-bool isInstanceNumber(const std::string &segment);
+bool isInstanceNumber(std::string_view segment);
 bool endsInInstance(const std::string &canonicalPath);
 // "Device.IP.Interface.3." -> "Device.IP.Interface."
 std::string tableOf(const std::string &canonicalPath);

@@ -150,11 +150,21 @@ int connectTo(const std::string &address, std::string &error)
 
 int connectToDaemon(const std::string &address, uid_t owner, std::string &error)
 {
+    uid_t uid;
+    pid_t pid;
+    return connectToDaemon(address, owner, error, uid, pid);
+}
+
+int connectToDaemon(const std::string &address, uid_t owner, std::string &error, uid_t &uid, pid_t &pid)
+{
     int fd = connectTo(address, error);
     if (fd < 0)
         return -1;
     Peer peer;
-    if (peerOf(fd, peer) && (peer.uid == owner || peer.uid == 0))
+    const bool known = peerOf(fd, peer);
+    uid = peer.uid;
+    pid = peer.pid;
+    if (known && (peer.uid == owner || peer.uid == 0))
         return fd;
     close(fd);
     error = "refusing to send anything to " + shown(address) + ": it is answered by " + describe(peer) +
@@ -235,6 +245,10 @@ std::string encodeReply(const Reply &reply)
     payload += reply.out;
     putU32(payload, static_cast<uint32_t>(reply.err.size()));
     payload += reply.err;
+    // After what every reader takes: the operation and its result.
+    putU32(payload, static_cast<uint32_t>(reply.op.size()));
+    payload += reply.op;
+    putU32(payload, static_cast<uint32_t>(reply.result));
     return framed(payload);
 }
 
@@ -262,6 +276,7 @@ bool readReply(int fd, Reply &reply, std::string &error)
         }
         in.append(buf, static_cast<size_t>(n));
     }
+    in.resize(sizeof(uint32_t) + size); // what follows the answer is none of it
     size_t at = sizeof(uint32_t);
     uint32_t code;
     if (!takeU32(in, at, code) || !takeText(in, at, reply.out) || !takeText(in, at, reply.err)) {
@@ -269,7 +284,24 @@ bool readReply(int fd, Reply &reply, std::string &error)
         return false;
     }
     reply.code = static_cast<int>(code);
+    reply.op.clear();
+    reply.result = 0;
+    uint32_t result = 0;
+    if (at < in.size() && (!takeText(in, at, reply.op) || !takeU32(in, at, result) || at != in.size())) {
+        error = "the daemon's answer is malformed";
+        return false;
+    }
+    reply.result = static_cast<int32_t>(result);
+    if (reply.op.size() > 32 || reply.op.find_first_not_of("abcdefghijklmnopqrstuvwxyz -") != std::string::npos) {
+        error = "the daemon's answer is malformed: it names no operation of the library";
+        return false;
+    }
     return true;
+}
+
+std::string resultLine(const Reply &reply)
+{
+    return reply.op.empty() ? "" : "servd-host: " + reply.op + ": result " + std::to_string(reply.result) + "\n";
 }
 
 RequestReader::State RequestReader::add(const char *data, size_t size)

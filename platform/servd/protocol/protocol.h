@@ -18,12 +18,19 @@ namespace servd {
 // the connections a daemon holds at once cannot make it hoard memory.
 constexpr uint32_t kMaxRequestBytes = 256u << 10;
 
-// What a command prints and its exit code, as the daemon answers it.
+// What a command prints and its exit code, as the daemon answers it. A command that calls the
+// library answers with the operation and its result as fields of their own: the client prints that
+// line itself, before the output, so no text of an answer passes for it.
 struct Reply {
     int code = 0;
     std::string out;
     std::string err;
+    std::string op; // "modify", "notify wan-up"...; empty when no operation was called
+    int32_t result = 0;
 };
+
+// "servd-host: modify: result 0" and a newline, or "" when the reply names no operation.
+std::string resultLine(const Reply &reply);
 
 // "<model>.sock", beside the model file.
 std::string socketPathOf(const std::string &modelPath);
@@ -37,6 +44,8 @@ int connectTo(const std::string &address, std::string &error);
 // of a model runs as the model's owner or as root. Anyone else gets nothing: -1 with errno EPERM
 // and who answered in error.
 int connectToDaemon(const std::string &address, uid_t owner, std::string &error);
+// The same, telling who answered.
+int connectToDaemon(const std::string &address, uid_t owner, std::string &error, uid_t &uid, pid_t &pid);
 // A stream socket listening at the address; -1 with the reason (errno kept). A path socket gets
 // mode 0600.
 int listenAt(const std::string &address, std::string &error);
@@ -50,7 +59,8 @@ bool sendRequest(int fd, const std::vector<std::string> &words);
 bool sendReply(int fd, const Reply &reply);
 // The reply as it goes over the wire, for a daemon that sends it piecewise.
 std::string encodeReply(const Reply &reply);
-// Blocks until the whole reply is there; false with the reason when the daemon went away.
+// Blocks until the whole reply is there; false with the reason when the daemon went away or the
+// answer is malformed (an operation named with anything but lower-case letters, spaces and "-").
 bool readReply(int fd, Reply &reply, std::string &error);
 
 // The daemon's side of a connection: bytes come in as they arrive, the request is taken once whole.
