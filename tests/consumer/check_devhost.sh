@@ -62,7 +62,7 @@ export VOZIRORUZ_CLIENT_LOG="$work/client-log"
 cat >"$work/play.sh" <<EOF
 set -eu
 mount -t tmpfs -o ro none "$build"
-"$host" --model "$model" --stand-in-clients serve >"$work/serve.out" 2>&1 &
+"$host" --model "$model" --stand-in-clients --no-init serve >"$work/serve.out" 2>&1 &
 . "$top/platform/servd/await_served.sh"
 served=0
 await_served "$model" \$! 60 "$work/serve.out" || served=\$?
