@@ -74,7 +74,7 @@ documented() {
 /^    [A-Z][a-z]+$/ { listed = ($0 == part); next }
 listed && /^    \// { sub(/^    /, ""); print; next }
 !/^$/ { listed = 0 }' "$here/../../docs/building.md" |
-        sed -e "s|^/usr/lib/servd/|$plugindir/|" -e "s|^/usr/lib/|$libdir/|" -e "s|^/usr/include/|$includedir/|" \
+        sed -e "s|^/usr/lib/servd/|$plugindir/|;t" -e "s|^/usr/lib/|$libdir/|;t" -e "s|^/usr/include/|$includedir/|;t" \
             -e "s|^/usr/share/|$datadir/|" | sort
 }
 same "Runtime as docs/building.md lists it" "$(documented Runtime)" "$(stage "$work/runtime" --component Runtime)"
