@@ -62,11 +62,14 @@ export VOZIRORUZ_CLIENT_LOG="$work/client-log"
 cat >"$work/play.sh" <<EOF
 set -eu
 mount -t tmpfs -o ro none "$build"
-"$host" --model "$model" --stand-in-clients serve >"$work/serve.out" 2>&1 &
-until [ -S "$model.sock" ] && [ -f "$model.pid" ]; do
-    kill -0 \$! 2>/dev/null || { cat "$work/serve.out"; exit 1; }
-    sleep 0.05
-done
+"$host" --model "$model" --stand-in-clients --no-init serve >"$work/serve.out" 2>&1 &
+. "$top/platform/servd/await_served.sh"
+served=0
+await_served "$model" \$! 60 "$work/serve.out" || served=\$?
+if [ \$served != 0 ]; then
+    [ \$served = 1 ] || kill \$!
+    exit 1
+fi
 "$host" --model "$model" run "$top/examples/scenario"
 grep -F "\$(basename "$lib")" "/proc/\$(cat "$model.pid")/maps" | awk '{ print \$6 }' | sort -u >"$work/loaded"
 "$host" --model "$model" shutdown

@@ -3,12 +3,12 @@
 # Installs a configured and built tree into staging roots (DESTDIR), as a firmware build does, and
 # checks what lands there: Runtime exactly the library and the license, Development exactly the
 # headers the consumer includes, voziroruz.pc, the CMake package and the documents of the data
-# model a TR-069 or USP stack takes (as docs/ holds them), a plain install both, a
-# misspelt component nothing; pkg-config's plugindir with and without a sysroot; the staged
-# library's version, exports and run path. Then builds the consumer against the staged SDK
-# through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and runs it, and
-# builds the example daemon (examples/daemon/) through the package and sees it refuse to start
-# outside its sandbox.
+# model a TR-069 or USP stack takes (as docs/ holds them), a plain install both, a misspelt
+# component nothing, and each as docs/building.md lists it; pkg-config's plugindir with and without
+# a sysroot; the staged library's version, exports and run path. Then builds the consumer against
+# the staged SDK through the CMake package and through pkg-config with PKG_CONFIG_SYSROOT_DIR, and
+# runs it, and builds the example daemon (examples/daemon/) through the package and sees it refuse
+# to start outside its sandbox.
 # usage: check_install.sh BUILD WORK [TOOLCHAIN-FILE]   (WORK is emptied first)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -75,6 +75,22 @@ for document in $documents; do
     cmp -s "$sdk$datadir/voziroruz/$document" "$here/../../docs/$document" ||
         fail "the staged $document is not the one of docs/"
 done
+
+# The file lists docs/building.md gives for the armhf recipe (prefix /usr, plug-in folder
+# lib/servd), their folders read as this build names them.
+documented() {
+    awk -v part="    $1" '
+/^## / { inside = ($0 == "## Packaging the plug-in"); next }
+!inside { next }
+/^    [A-Z][a-z]+$/ { listed = ($0 == part); next }
+listed && /^    \// { sub(/^    /, ""); print; next }
+!/^$/ { listed = 0 }' "$here/../../docs/building.md" |
+        sed -e "s|^/usr/lib/servd/|$plugindir/|;t" -e "s|^/usr/lib/|$libdir/|;t" -e "s|^/usr/include/|$includedir/|;t" \
+            -e "s|^/usr/share/|$datadir/|" | sort
+}
+same "Runtime as docs/building.md lists it" "$(documented Runtime)" "$(stage "$work/runtime" --component Runtime)"
+same "Development as docs/building.md lists it" "$(documented Development)" \
+    "$(stage "$work/sdk" --component Development)"
 
 lib=$work/runtime$plugindir/libvoziroruz.so
 [ "$(strings -a "$lib" | grep -E '^voziroruz [0-9]' | sort -u)" = "voziroruz $version" ] ||

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The example of examples/: the scenario runs with the stand-in clients and ends with the reported
 // status in the model, and no password reaches what it prints. A newcomer reads it step by step:
-// each scenario step a heading with the library's lines under it, each report marked where it
-// comes in; --quiet keeps the headings, the answers and the end state.
+// each scenario step a heading with the library's lines under it, each report marked under the
+// wait for it, however soon it comes; --quiet keeps the headings, the answers and the end state.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -76,13 +76,47 @@ void expectHeadingsInOrder(const std::vector<std::string> &lines, const std::str
     }
 }
 
-TEST(E2eExample, EachStepIsAHeadingWithItsLibraryLinesAndReportsAreMarkedWhereTheyArrive)
+bool isWaitHeading(const std::string &line)
+{
+    return startsWith(line, "servd-host> wait ");
+}
+
+// Each wait of the scenario shows the report it waits for right under its heading, and no report
+// stands anywhere else: not under the step whose program sent it, nor before that step's answer.
+void expectEachReportUnderItsWait(const std::vector<std::string> &lines)
+{
+    size_t waits = 0, reports = 0;
+    std::istringstream scenario(readFile(std::string(E2E_EXAMPLES_DIR) + "/scenario"));
+    for (std::string line; std::getline(scenario, line);)
+        waits += startsWith(line, "wait ");
+    auto shown = [&](size_t at) { return at < lines.size() ? lines[at] : std::string("the end"); };
+    for (size_t at = 0; at < lines.size(); ++at) {
+        if (std::regex_match(lines[at], kReport)) {
+            ++reports;
+            size_t above = at;
+            while (above > 0 && lines[above - 1].empty())
+                --above;
+            EXPECT_TRUE(above > 0 && isWaitHeading(lines[above - 1]))
+                << "line " << at + 1 << ", " << lines[at] << ", stands under " << shown(above - 1);
+        } else if (isWaitHeading(lines[at])) {
+            size_t below = at + 1;
+            while (below < lines.size() && lines[below].empty())
+                ++below;
+            EXPECT_TRUE(below < lines.size() && std::regex_match(lines[below], kReport))
+                << "line " << at + 1 << ", " << lines[at] << ", shows " << shown(below);
+        }
+    }
+    EXPECT_EQ(reports, waits);
+}
+
+TEST(E2eExample, EachStepIsAHeadingWithItsLibraryLinesAndEachReportStandsUnderItsWait)
 {
     WorkDir dir;
     RunResult r = runExample(dir);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> lines = linesOf(r.out);
-    expectHeadingsInOrder(lines, "== the daemon starts (log setting 72: level 7, console) and calls init");
+    expectHeadingsInOrder(lines, "== the daemon starts (log setting 72: level 7, console)");
+    expectEachReportUnderItsWait(lines);
 
     // Each library line under the heading it belongs to, as the library wrote it: a status update
     // under the report that brought it, the modify and the WAN up under their steps.
@@ -90,6 +124,7 @@ TEST(E2eExample, EachStepIsAHeadingWithItsLibraryLinesAndReportsAreMarkedWhereTh
         const char *mark;
         std::regex heading;
     } kOwners[] = {
+        {"Init function: ops = 4", std::regex("servd-host> init")},
         {"ID = 138", kReport},
         {"Modify function", std::regex("servd-host> set Device\\.DynamicDNS\\.Client\\.2\\.Enable=true")},
         {"ID = 73", std::regex("servd-host> notify wan-up .*")},
@@ -124,7 +159,8 @@ TEST(E2eExample, QuietPrintsTheHeadingsTheAnswersAndTheEndState)
     EXPECT_EQ(r.out.find('\033'), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> lines = linesOf(r.out);
-    expectHeadingsInOrder(lines, "== the daemon starts and calls init");
+    expectHeadingsInOrder(lines, "== the daemon starts");
+    expectEachReportUnderItsWait(lines);
     size_t reports = 0;
     for (const std::string &line : lines) {
         if (startsWith(line, "== resulting model"))
@@ -141,6 +177,47 @@ TEST(E2eExample, QuietPrintsTheHeadingsTheAnswersAndTheEndState)
           "== the daemon shuts down (uninit)\nservd-host: uninit: result 0\n"}) {
         SCOPED_TRACE(text);
         EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+    }
+}
+
+// The hold behind that: run announces the wait below a command before it sends the command, and a
+// report that comes in before the wait itself is written only when the wait arrives, or when the
+// announcement runs out.
+TEST(E2eExample, AReportBeforeItsAnnouncedWaitIsWrittenWhenTheWaitArrivesOrTheAnnouncementRunsOut)
+{
+    const struct {
+        const char *name;
+        const char *seconds; // of the announcement
+        bool waitComes;
+    } kCases[] = {{"the wait comes", "20", true}, {"the announcement runs out", "1", false}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        const std::string model = dir.file("model"), reported = "Device.DynamicDNS.Client.1.X_QUORVA_COM_Pid=";
+        writeFile(model, readFile(std::string(E2E_EXAMPLES_DIR) + "/home-gateway.model"));
+        ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+        Daemon daemon(model, {"--no-init", "--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", dir.file("log")}});
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        RunResult ahead =
+            host(model, {"wait", "--", "--ahead", "Device.DynamicDNS.Client.1.Status=Updated", c.seconds});
+        ASSERT_EQ(ahead.status, 0) << ahead.err;
+        EXPECT_EQ(ahead.out + ahead.err, "");
+        ASSERT_EQ(host(model, {"init"}).status, 0);
+        // The report is in, saved with the pid it brought, and nothing of it was written yet.
+        ASSERT_TRUE(waitUntil("the report in the model file", [&] {
+            return readFile(model).find(reported) == std::string::npos ? "no " + reported + " yet" : "";
+        }));
+        EXPECT_EQ(daemon.out().find("report from"), std::string::npos) << daemon.out();
+        if (c.waitComes) {
+            RunResult w = host(model, {"wait", "Device.DynamicDNS.Client.1.Status=Updated"});
+            EXPECT_EQ(w.status, 0) << w.err;
+            EXPECT_NE(daemon.out().find("\nreport from ez-ipupdate pid "), std::string::npos) << daemon.out();
+        } else {
+            EXPECT_TRUE(waitUntil("the report written", [&] {
+                return daemon.out().find("\nreport from ez-ipupdate pid ") == std::string::npos ? daemon.out() : "";
+            }));
+        }
+        EXPECT_EQ(daemon.stop().status, 0);
     }
 }
 

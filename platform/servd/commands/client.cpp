@@ -154,14 +154,30 @@ int refuseDaemonOptions(const HostOptions &options, const std::string &command)
                 kExitUsage);
 }
 
+// A wait right below a served command is announced before that command goes: the reports that come
+// in until the wait itself arrives are held by the daemon and written then, under the wait's
+// heading, however soon the programs the command started report.
+void announceWait(const HostOptions &options, const std::string &address, const std::vector<std::string> &wait)
+{
+    std::vector<std::string> words = {"wait", kAheadWord};
+    words.insert(words.end(), wait.begin() + 1, wait.end());
+    Reply ignored;
+    std::string error;
+    // A refusal is the wait's own, told when its line is played.
+    exchange(address, words, ignored, error, modelOwner(options));
+}
+
 // A line of a scenario: show is read here, the served commands go to the daemon.
-int playLine(const HostOptions &options, const std::string &address, const std::vector<std::string> &words)
+int playLine(const HostOptions &options, const std::string &address, const std::vector<std::string> &words,
+             const std::vector<std::string> &next)
 {
     const Command *command = findCommand(words[0]);
     if (command && command->here == showCommand)
         return showCommand(options, Args(words.begin() + 1, words.end()));
     if (command && command->here)
         return fail(words[0] + " cannot be used inside a scenario", kExitUsage);
+    if (command && words[0] != "wait" && !next.empty() && next[0] == "wait")
+        announceWait(options, address, next);
     return send(options, address, words);
 }
 
@@ -243,8 +259,9 @@ int runCommand(const HostOptions &options, const Args &args)
         close(probe);
         if (!options.daemonOptions.empty())
             return refuseDaemonOptions(options, "run");
-        return playScenario(args[0], text,
-                            [&](const std::vector<std::string> &words) { return playLine(options, address, words); });
+        return playScenario(args[0], text, [&](const std::vector<std::string> &words, const Args &next) {
+            return playLine(options, address, words, next);
+        });
     }
 
     int status = 0;
@@ -252,8 +269,9 @@ int runCommand(const HostOptions &options, const Args &args)
     if (daemon < 0)
         return status;
     address = socketPathOf(options.model);
-    int rc = playScenario(args[0], text,
-                          [&](const std::vector<std::string> &words) { return playLine(options, address, words); });
+    int rc = playScenario(args[0], text, [&](const std::vector<std::string> &words, const Args &next) {
+        return playLine(options, address, words, next);
+    });
     int down = send(options, address, {"shutdown"});
     int wstatus = 0;
     while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {

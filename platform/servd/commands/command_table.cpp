@@ -53,6 +53,8 @@ const Command kCommands[] = {
      "'#' comments, shell-like quoting; each command is shown as\n"
      "a heading (the comment lines right above it, then its\n"
      "words, passwords masked); stops at the first failing line.\n"
+     "A wait right below a command is announced before it: the\n"
+     "reports that come in first are held and shown under it.\n"
      "Uses the running daemon, or serves the scenario with one\n"
      "of its own",
      nullptr, runCommand},

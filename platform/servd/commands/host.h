@@ -31,6 +31,9 @@ using Args = std::vector<std::string>;
 
 // Among the arguments of set and delete: store, or delete, what the daemon would refuse.
 constexpr const char *kForceWord = "--force";
+// First among the arguments of wait: the wait is announced ahead of the command above it in a
+// scenario, and the reports that come in until it arrives are held (run sends it).
+constexpr const char *kAheadWord = "--ahead";
 
 // Adds "servd-host: message" to the reply's errors.
 void complain(Reply &reply, const std::string &message);
@@ -74,9 +77,14 @@ public:
     };
     std::vector<Answer> settled();
     std::vector<Answer> expired(double now);
-    // The earliest deadline of a parked wait, or a negative number when none waits.
+    // The earliest deadline of a parked wait or of held reports, or a negative number when none.
     double nextDeadline() const;
     void forget(uint64_t ticket);
+
+    // What the daemon printed of a report (its mark and the library's lines of it): held while a
+    // wait is announced and none is parked, else written to standard output at once. What is held
+    // is written when a wait arrives, when the announcement runs out, and before a shutdown.
+    void showReport(const std::string &shown);
 
 private:
     struct Wait {
@@ -104,6 +112,7 @@ private:
     void explain(const CallOutcome &outcome, Reply &reply) const;
     bool holds(const Wait &wait) const;
     Reply timedOut(const Wait &wait) const;
+    void releaseReports();
 
     const Library &library_;
     ModelStore &store_;
@@ -114,6 +123,8 @@ private:
     bool stopping_ = false;
     uint64_t ticket_ = 0; // of the command in progress
     std::vector<Wait> waits_;
+    double holdUntil_ = 0; // monotonic; reports are held until then, or until a wait arrives
+    std::string held_;
 };
 
 // The model (or the part at root: a parameter path, or an object path or any prefix of paths that

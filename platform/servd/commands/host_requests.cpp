@@ -245,6 +245,8 @@ int Host::shutdown(const Args &args, Reply &reply)
         return kExitUsage;
     }
     stopping_ = true;
+    // Held reports came before the shutdown, and are shown before uninit's lines.
+    releaseReports();
     return uninit(args, reply);
 }
 

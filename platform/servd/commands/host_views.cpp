@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The commands that only read the model: show (a tree of the model file, in the calling process,
-// a Status outside its enumeration marked) and wait (in the daemon, for a value that a started program reports). A wait that does not hold
-// yet is parked, so the report can come in meanwhile.
+// a Status outside its enumeration marked) and wait (in the daemon, for a value that a started
+// program reports). A wait that does not hold yet is parked, so the report can come in meanwhile;
+// one announced ahead holds the reports back until it comes.
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -114,8 +115,12 @@ int showCommand(const HostOptions &options, const Args &args)
     return kExitOk;
 }
 
-int Host::wait(const Args &args, Reply &reply)
+int Host::wait(const Args &given, Reply &reply)
 {
+    Args args = given;
+    const bool ahead = !args.empty() && args[0] == kAheadWord;
+    if (ahead)
+        args.erase(args.begin());
     Wait wait;
     std::string error;
     if (args.empty() || args.size() > 2 || !splitAssignment(args[0], wait.key, wait.want)) {
@@ -142,6 +147,13 @@ int Host::wait(const Args &args, Reply &reply)
         }
         wait.seconds = args[1];
     }
+    if (ahead) {
+        // Held until the wait itself comes; a scenario stopped meanwhile holds nothing for long.
+        holdUntil_ = std::max(holdUntil_, monotonicNow() + seconds);
+        return kExitOk;
+    }
+    // What came in since it was announced stands under the wait's heading, printed by now.
+    releaseReports();
     if (holds(wait))
         return kExitOk;
     wait.ticket = ticket_;
@@ -182,6 +194,8 @@ std::vector<Host::Answer> Host::settled()
 
 std::vector<Host::Answer> Host::expired(double at)
 {
+    if (holdUntil_ > 0 && holdUntil_ <= at)
+        releaseReports();
     std::vector<Answer> answers;
     auto done = [&](const Wait &w) {
         if (w.deadline > at)
@@ -195,11 +209,26 @@ std::vector<Host::Answer> Host::expired(double at)
 
 double Host::nextDeadline() const
 {
-    double next = -1;
+    double next = holdUntil_ > 0 ? holdUntil_ : -1;
     for (const Wait &w : waits_)
         if (next < 0 || w.deadline < next)
             next = w.deadline;
     return next;
+}
+
+void Host::showReport(const std::string &shown)
+{
+    held_ += shown;
+    if (holdUntil_ <= monotonicNow() || !waits_.empty())
+        releaseReports();
+}
+
+void Host::releaseReports()
+{
+    holdUntil_ = 0;
+    fwrite(held_.data(), 1, held_.size(), stdout);
+    fflush(stdout);
+    held_.clear();
 }
 
 void Host::forget(uint64_t ticket)

@@ -108,11 +108,16 @@ bool readScenario(const std::string &file, std::string &text)
     return true;
 }
 
-int playScenario(const std::string &file, const std::string &text,
-                 const std::function<int(const std::vector<std::string> &)> &command)
+int playScenario(const std::string &file, const std::string &text, const ScenarioCommand &command)
 {
-    std::istringstream lines(text);
-    std::string line;
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    auto isCommand = [](const std::string &line) {
+        size_t first = line.find_first_not_of(" \t\r");
+        return first != std::string::npos && line[first] != '#';
+    };
     // The comment lines read since the last command or blank line, and whether anything was shown
     // yet: each block is set off from what came before by a blank line.
     std::string comments;
@@ -123,7 +128,9 @@ int playScenario(const std::string &file, const std::string &text,
         fflush(stdout);
         shownAny = true;
     };
-    for (size_t number = 1; std::getline(lines, line); ++number) {
+    for (size_t at = 0; at < lines.size(); ++at) {
+        const std::string &line = lines[at];
+        const size_t number = at + 1;
         size_t first = line.find_first_not_of(" \t\r");
         if (first != std::string::npos && line[first] == '#') {
             comments += shownBytes(line.substr(first)) + "\n";
@@ -149,10 +156,17 @@ int playScenario(const std::string &file, const std::string &text,
             size_t keep = masked == word ? masked.size() : masked.find('=') + 1;
             shown += (shown.empty() ? "" : " ") + joinWords({masked.substr(0, keep)}) + masked.substr(keep);
         }
+        // The next command, as far as its line can be read (a broken one fails when it is reached).
+        std::vector<std::string> next;
+        size_t after = at + 1;
+        while (after < lines.size() && !isCommand(lines[after]))
+            ++after;
+        if (after < lines.size() && !splitWords(lines[after], next, error))
+            next.clear();
         // The step's heading: the comment right above it, then the command.
         show(comments + "servd-host> " + shownBytes(shown) + "\n");
         comments.clear();
-        int rc = command(words);
+        int rc = command(words, next);
         if (rc != 0) {
             complain(scenarioName(file) + ":" + std::to_string(number) + ": stopped, the command failed");
             return rc;

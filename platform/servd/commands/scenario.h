@@ -22,13 +22,16 @@ bool readScenario(const std::string &file, std::string &text);
 // How messages name the scenario file.
 std::string scenarioName(const std::string &file);
 
+// Runs one command of a scenario, given its words and those of the command that follows it (none
+// after the last); returns its exit code.
+using ScenarioCommand = std::function<int(const std::vector<std::string> &words, const std::vector<std::string> &next)>;
+
 // Plays the text read from file: prints each command as a heading, a blank line, the comment lines
 // right above it and "servd-host> WORDS" (the value of a Password masked, control bytes as \xHH),
-// and hands its words to command, which returns the exit code. A comment block that a blank line
-// parts from the next command is printed on its own. Stops at the first line that fails and returns its code (2 for a line that cannot be
-// split), 0 when every line succeeded.
-int playScenario(const std::string &file, const std::string &text,
-                 const std::function<int(const std::vector<std::string> &)> &command);
+// and hands its words to command. A comment block that a blank line parts from the next command is
+// printed on its own. Stops at the first line that fails and returns its code (2 for a line that
+// cannot be split), 0 when every line succeeded.
+int playScenario(const std::string &file, const std::string &text, const ScenarioCommand &command);
 
 } // namespace servd
 

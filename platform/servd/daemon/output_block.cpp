@@ -30,19 +30,26 @@ OutputBlock::OutputBlock()
 
 OutputBlock::~OutputBlock()
 {
+    std::string held = release();
+    putAll(held, [](const char *data, size_t size) { return write(STDOUT_FILENO, data, size); });
+}
+
+std::string OutputBlock::release()
+{
+    std::string held;
     if (capture_ < 0)
-        return;
+        return held;
     fflush(stdout);
     dup2(saved_, STDOUT_FILENO);
     close(saved_);
-    std::string held;
     char buf[4096];
     ssize_t n;
     if (lseek(capture_, 0, SEEK_SET) == 0)
         while ((n = read(capture_, buf, sizeof buf)) > 0)
             held.append(buf, static_cast<size_t>(n));
     close(capture_);
-    putAll(held, [](const char *data, size_t size) { return write(STDOUT_FILENO, data, size); });
+    saved_ = capture_ = -1;
+    return held;
 }
 
 } // namespace servd

@@ -441,8 +441,9 @@ void Daemon::serveQueue()
         auto from = connections_.find(request.first);
         std::string program = from != connections_.end() ? startedProgramOf(from->second.fd) : "";
         // A report comes in whenever its program sends it: its heading and the library's lines go
-        // out as one block, so a scenario's heading printed meanwhile never splits them. Only a
-        // status report is held, since it starts no program that would inherit the held output.
+        // out as one block, so a scenario's heading printed meanwhile never splits them, and wait
+        // for the wait announced for them (Host::showReport). Only a status report is held, since
+        // it starts no program that would inherit the held output.
         std::optional<OutputBlock> block;
         if (!program.empty()) {
             if (isStatusReport(request.second))
@@ -451,7 +452,8 @@ void Daemon::serveQueue()
             fflush(stdout);
         }
         bool answered = host_.execute(request.second, reply, request.first);
-        block.reset();
+        if (block)
+            host_.showReport(block->release());
         if (host_.stopping() && !shutdownTicket_) {
             // Answered once the files are gone, so the caller finds the model free.
             shutdownTicket_ = request.first;
