@@ -46,6 +46,12 @@ using soak::Running;
 
 constexpr long kGrowthLimitKiB = 256;
 constexpr unsigned kSeed = 20240611;
+// How long the soak waits, by the clock, for serve to start its daemon, for the programs an
+// operation asks for to run and report, and for serve to end after a shutdown.
+constexpr double kStartSeconds = 120;
+constexpr double kProgramSeconds = 10;
+constexpr double kEndSeconds = 30;
+constexpr double kEndSecondsUnderValgrind = 300;
 
 double now()
 {
@@ -58,6 +64,21 @@ void sleepMs(long ms)
 {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
+}
+
+// Asks done() every pause until it holds or the clock says the limit has passed: true when it held.
+// The limit is time, not a count of pauses, which a loaded machine would stretch.
+template <typename Done>
+bool waitUntil(double seconds, long pauseMs, Done done)
+{
+    const double until = now() + seconds;
+    for (;;) {
+        if (done())
+            return true;
+        if (now() >= until)
+            return false;
+        sleepMs(pauseMs);
+    }
 }
 
 std::string slurp(const std::string &path)
@@ -175,17 +196,23 @@ bool Soak::start(bool fresh)
     if (rc != 0)
         return fail(std::string("cannot start ") + args[0] + ": " + strerror(rc));
     servePid_ = serve_;
-    for (int waited = 0; waited < 120000; waited += 20) {
-        if (waitpid(serve_, nullptr, WNOHANG) == serve_) {
-            serve_ = -1;
-            return fail("serve ended: " + slurp(run_ + "/daemon.err"));
-        }
-        daemon_ = e2e::daemonPid(model_);
-        if (daemon_ > 0 && e2e::parentOf(daemon_) == serve_)
+    bool ended = false;
+    if (waitUntil(kStartSeconds, 20, [&] {
+            if (waitpid(serve_, nullptr, WNOHANG) == serve_)
+                return ended = true;
+            daemon_ = e2e::daemonPid(model_);
+            return daemon_ > 0 && e2e::parentOf(daemon_) == serve_;
+        })) {
+        if (!ended)
             return true;
-        sleepMs(20);
+        serve_ = -1;
+        return fail("serve ended: " + slurp(run_ + "/daemon.err"));
     }
-    return fail("the daemon did not start");
+    return fail("waited " + std::to_string(static_cast<int>(kStartSeconds)) + " s for serve (pid " +
+                std::to_string(serve_) + ") to start its daemon for " + model_ + "; saw " +
+                (daemon_ > 0 ? "pid " + std::to_string(daemon_) + " in the pid file, not serve's child"
+                             : std::string("no daemon pid")) +
+                "; serve wrote: " + slurp(run_ + "/daemon.err").substr(0, 2000));
 }
 
 std::string Soak::compareObject(const servd::ModelStore &store, const std::string &path, bool masked)
@@ -267,13 +294,11 @@ Running Soak::observed()
 std::string Soak::awaitRunning()
 {
     Running seen;
-    for (long waited = 0; waited < 10000; waited += 2) {
-        seen = observed();
-        if (seen == running_)
-            return "";
-        sleepMs(2);
-    }
-    return "in the sandbox run " + seen.describe() + "; expected " + running_.describe();
+    if (waitUntil(kProgramSeconds, 2, [&] { return (seen = observed()) == running_; }))
+        return "";
+    return "waited " + std::to_string(static_cast<int>(kProgramSeconds)) +
+           " s for the programs the model asks for: in the sandbox run " + seen.describe() + "; expected " +
+           running_.describe();
 }
 
 // Each program started keeps a record; once it is done, an ez-ipupdate's report has had its
@@ -283,7 +308,8 @@ std::string Soak::awaitReports()
 {
     const std::string log = run_ + "/client-log";
     std::vector<std::string> pending;
-    for (long waited = 0; waited < 10000; waited += 2) {
+    std::string answered; // a report answered with an error ends the wait
+    const bool over = waitUntil(kProgramSeconds, 2, [&] {
         std::vector<std::string> records;
         if (DIR *dir = opendir(log.c_str())) {
             while (struct dirent *entry = readdir(dir))
@@ -299,9 +325,11 @@ std::string Soak::awaitReports()
             struct stat st;
             if (stat((record + "/done").c_str(), &st) == 0) {
                 std::string rc = slurp(record + "/report.rc");
-                if (stat((record + "/report").c_str(), &st) == 0 && rc != "0\n")
-                    return "the report in " + record + " was answered with " + rc + ": " +
-                           slurp(record + "/report.out");
+                if (stat((record + "/report").c_str(), &st) == 0 && rc != "0\n") {
+                    answered =
+                        "the report in " + record + " was answered with " + rc + ": " + slurp(record + "/report.out");
+                    return true;
+                }
                 removeTree(record);
                 continue;
             }
@@ -313,11 +341,13 @@ std::string Soak::awaitReports()
             }
             pending.push_back(record);
         }
-        if (pending.empty())
-            return "";
-        sleepMs(2);
-    }
-    return "the record " + pending.front() + " is not done: " + slurp(pending.front() + "/program");
+        return pending.empty();
+    });
+    if (over)
+        return answered;
+    return "waited " + std::to_string(static_cast<int>(kProgramSeconds)) +
+           " s for the programs' records to be done: " + std::to_string(pending.size()) + " not done, the first " +
+           pending.front() + " of " + slurp(pending.front() + "/program");
 }
 
 // What the model says of what runs: a client with a program running is "Connecting", "Updated" or
@@ -428,7 +458,23 @@ bool Soak::stop()
     if (!servd::exchange(servd::socketPathOf(model_), {"shutdown"}, reply, error))
         kill(serve_, SIGTERM);
     int status = 0;
-    while (waitpid(serve_, &status, 0) < 0 && errno == EINTR) {
+    pid_t ended = 0;
+    const double limit = memcheck_ ? kEndSecondsUnderValgrind : kEndSeconds;
+    if (!waitUntil(limit, 20,
+                   [&] {
+                       ended = waitpid(serve_, &status, WNOHANG);
+                       return ended > 0 || (ended < 0 && errno != EINTR);
+                   }) ||
+        ended < 0) {
+        fprintf(stderr, "soak: waited %d s for serve (pid %d) to end after shutdown (%s); stopping it: %s\n",
+                static_cast<int>(limit), static_cast<int>(serve_),
+                error.empty() ? "answered" : ("not answered: " + error).c_str(),
+                slurp(run_ + "/daemon.err").substr(0, 2000).c_str());
+        kill(serve_, SIGKILL);
+        while (waitpid(serve_, &status, 0) < 0 && errno == EINTR) {
+        }
+        serve_ = -1;
+        return false;
     }
     serve_ = -1;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
