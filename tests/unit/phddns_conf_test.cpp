@@ -405,6 +405,33 @@ TEST_F(PhddnsConf, AFailedWriteFlushSyncOrCloseLeavesNoFileAndStartsNothing)
     }
 }
 
+TEST_F(PhddnsConf, ATemporaryOnDescriptorZeroIsClosedAndRemovedWhenItCannotBeOpened)
+{
+    // With standard input closed the temporary is descriptor 0, which is a descriptor like any
+    // other: closed and removed when it cannot be made the owner's or opened for writing.
+    const int savedStdin = dup(STDIN_FILENO);
+    ASSERT_GE(savedStdin, 0);
+    for (const char *call : {"fchmod", "fdopen"}) {
+        SCOPED_TRACE(call);
+        writeFile(kPhddns, "old\n", 0600);
+        LogCapture log(7, 1);
+        ASSERT_EQ(close(STDIN_FILENO), 0);
+        gFileFault = FileFault{call, 1};
+        const launch::StartResult result = launch::start(argsFor("phddns"));
+        const int seen = gFileFault.seen;
+        gFileFault = FileFault();
+        const bool zeroStillOpen = fcntl(STDIN_FILENO, F_GETFD) >= 0;
+        ASSERT_EQ(dup2(savedStdin, STDIN_FILENO), STDIN_FILENO);
+        EXPECT_EQ(seen, 1) << "the temporary was not descriptor 0";
+        EXPECT_EQ(result.outcome, launch::Outcome::Failed);
+        EXPECT_FALSE(zeroStillOpen);
+        EXPECT_EQ(besideFile(kPhddns), std::vector<std::string>{});
+        EXPECT_EQ(log.syslogCount("}:Cannot open " + kPhddns + ", phddns not started\n"), 1u);
+    }
+    close(savedStdin);
+    EXPECT_TRUE(recorder_.events().empty());
+}
+
 namespace {
 
 // Runs body in a child with a mount namespace of its own, in which the file's folder is a fresh
