@@ -4,7 +4,6 @@
 // equal its own, it keeps no descriptor of the layers it prepared, and a process that only binds
 // its abstract name is named when serve cannot start.
 #include <dirent.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,16 +33,6 @@ std::vector<std::string> descriptorsOf(pid_t pid)
             targets.emplace_back(target, static_cast<size_t>(n));
     }
     return targets;
-}
-
-// servd-host with the interposer preloaded (see host_interposer.cpp), settings added to env. A
-// sanitized build keeps its runtime first only when told the order is meant.
-Env preloaded(Env env)
-{
-    env["LD_PRELOAD"] = E2E_INTERPOSER_LIB;
-    const char *asan = getenv("ASAN_OPTIONS");
-    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
-    return env;
 }
 
 } // namespace
@@ -83,7 +72,7 @@ TEST(E2eDaemonLife, ServeDoesNotServeWhenItsSandboxMountsOrItsAbstractNameFail)
         writeFile(model, kModel);
         // The probe library starts nothing, so a daemon that went on without its mounts reaches
         // nothing of the machine's.
-        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"}, preloaded({{"E2E_FAIL", c.fail}}));
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"}, withInterposer({{"E2E_FAIL", c.fail}}));
         EXPECT_FALSE(daemon.ready(10));
         RunResult serve = daemon.finish();
         EXPECT_NE(serve.status, 0);

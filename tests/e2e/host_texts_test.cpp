@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What servd-host writes for people: its usage text, whole and laid out from its command table,
 // and the library's lines it passes on to the system log by the log setting.
-#include <stdlib.h>
 
 #include <gtest/gtest.h>
 
@@ -92,10 +91,7 @@ TEST(E2eHostTexts, WithoutALogSettingTheLibrarysCriticalAndErrorLinesReachTheSys
         const std::string logged = dir.file("syslog");
         std::vector<std::string> options = {"--no-init"};
         options.insert(options.end(), c.log.begin(), c.log.end());
-        Env env = {{"LD_PRELOAD", E2E_INTERPOSER_LIB}, {"E2E_SYSLOG_FILE", logged}};
-        const char *asan = getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
-        Daemon daemon(model, options, env);
+        Daemon daemon(model, options, withInterposer({{"E2E_SYSLOG_FILE", logged}}));
         ASSERT_TRUE(daemon.ready()) << daemon.err();
         // An ERROR line: a value that is no boolean; a CRITICAL one: a status report for a path with
         // no room for its final ".".

@@ -58,46 +58,22 @@ for name in ez-ipupdate phddns noip2; do
     done
 done
 
-cat >"$model" <<'EOF'
-Device.IP.Interface.1.Name=eth0
-Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns
-Device.DynamicDNS.Client.1.Enable=true
-Device.DynamicDNS.Client.1.Interface=Device.IP.Interface.1.
-Device.DynamicDNS.Client.1.X_QUORVA_COM_Interface=eth0
-Device.DynamicDNS.Client.1.Server=Device.DynamicDNS.Server.1.
-Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=dyn
-Device.DynamicDNS.Client.1.Username=alice
-Device.DynamicDNS.Client.1.Password=pw1
-Device.DynamicDNS.Client.1.Hostname.1.Enable=true
-Device.DynamicDNS.Client.1.Hostname.1.Name=one.example.net
-Device.DynamicDNS.Client.2.Enable=true
-Device.DynamicDNS.Client.2.Interface=Device.IP.Interface.1.
-Device.DynamicDNS.Client.2.X_QUORVA_COM_Interface=eth0
-Device.DynamicDNS.Client.2.Server=Device.DynamicDNS.Server.2.
-Device.DynamicDNS.Client.2.X_QUORVA_COM_Server=ph
-Device.DynamicDNS.Client.2.Username=bob
-Device.DynamicDNS.Client.2.Password=pw2
-Device.DynamicDNS.Client.2.Hostname.1.Enable=true
-Device.DynamicDNS.Client.2.Hostname.1.Name=two.example.net
-Device.DynamicDNS.Client.3.Enable=true
-Device.DynamicDNS.Client.3.Interface=Device.IP.Interface.1.
-Device.DynamicDNS.Client.3.X_QUORVA_COM_Interface=eth0
-Device.DynamicDNS.Client.3.Server=Device.DynamicDNS.Server.3.
-Device.DynamicDNS.Client.3.X_QUORVA_COM_Server=no
-Device.DynamicDNS.Client.3.Username=carol
-Device.DynamicDNS.Client.3.Password=pw3
-Device.DynamicDNS.Client.3.Hostname.1.Enable=true
-Device.DynamicDNS.Client.3.Hostname.1.Name=three.example.net
-Device.DynamicDNS.Server.1.Enable=true
-Device.DynamicDNS.Server.1.Name=dyn
-Device.DynamicDNS.Server.1.ServiceName=dyndns
-Device.DynamicDNS.Server.2.Enable=true
-Device.DynamicDNS.Server.2.Name=ph
-Device.DynamicDNS.Server.2.ServiceName=phddns
-Device.DynamicDNS.Server.3.Enable=true
-Device.DynamicDNS.Server.3.Name=no
-Device.DynamicDNS.Server.3.ServiceName=noip
-EOF
+# Client N on eth0 names the server of the same number, one for each program.
+{
+    echo "Device.IP.Interface.1.Name=eth0"
+    echo "Device.DynamicDNS.SupportedServices=dyndns,noip,phddns,qdns"
+    n=0
+    for client in dyn:dyndns:alice ph:phddns:bob no:noip:carol; do
+        n=$((n + 1))
+        set -- $(echo "$client" | tr ':' ' ')
+        c=Device.DynamicDNS.Client.$n.
+        s=Device.DynamicDNS.Server.$n.
+        printf '%s\n' "${c}Enable=true" "${c}Interface=Device.IP.Interface.1." "${c}X_QUORVA_COM_Interface=eth0" \
+            "${c}Server=$s" "${c}X_QUORVA_COM_Server=$1" "${c}Username=$3" "${c}Password=pw$n" \
+            "${c}Hostname.1.Enable=true" "${c}Hostname.1.Name=host$n.example.net" \
+            "${s}Enable=true" "${s}Name=$1" "${s}ServiceName=$2"
+    done
+} >"$model"
 chmod 600 "$model"
 
 "$host" --model "$model" --stand-in-clients serve >"$work/serve.out" 2>"$work/serve.err" &
