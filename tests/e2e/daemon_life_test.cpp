@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
+#include "gateway_model.h"
 #include "host_runner.h"
 #include "protocol/protocol.h"
 #include "second_user.h"
@@ -119,6 +121,38 @@ TEST(E2eDaemonLife, TheDaemonKeepsNoDescriptorOfTheLayersItPrepared)
     const std::string below = model + ".run/";
     for (const std::string &target : held)
         EXPECT_NE(target.rfind(below, 0), 0u) << target;
+    EXPECT_EQ(daemon.stop().status, 0);
+}
+
+TEST(E2eDaemonLife, TheDaemonsDescriptorsDoNotGrowWithTheReportsItTakes)
+{
+    WorkDir dir;
+    const std::string model = dir.file("model"), log = dir.file("log");
+    GatewayModel gateway;
+    gateway.clients = {{"erouter0", "main", "carol", "pw0", {{"one.example.net"}}}};
+    gateway.servers = {{"main", "dyndns"}};
+    writeFile(model, gateway.text());
+    Daemon daemon(model, {"--stand-in-clients"}, {{"VOZIRORUZ_CLIENT_LOG", log}});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    const pid_t inside = daemon.pidFromFile();
+    ASSERT_GT(inside, 0);
+    // The fewest seen over a moment: a connection being closed is no descriptor kept.
+    auto held = [inside] {
+        size_t fewest = SIZE_MAX;
+        for (int i = 0; i < 5; ++i, usleep(20 * 1000))
+            fewest = std::min(fewest, descriptorsOf(inside).size());
+        return fewest;
+    };
+    // Each modify starts ez-ipupdate again, whose report the daemon takes from inside its sandbox.
+    ASSERT_EQ(waitForRecords(log, 1).size(), 1u);
+    const size_t first = held();
+    for (int i = 1; i <= 6; ++i) {
+        RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Password=pw" + std::to_string(i)});
+        ASSERT_EQ(set.status, 0) << set.err;
+        ASSERT_EQ(waitForRecords(log, 1 + i).size(), 1u + i);
+    }
+    EXPECT_EQ(held(), first);
+    EXPECT_NE(daemon.out().find("report from ez-ipupdate pid "), std::string::npos) << daemon.out();
     EXPECT_EQ(daemon.stop().status, 0);
 }
 
