@@ -316,6 +316,12 @@ TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
         {".phlinux.conf.tmp-a1B2c", Entry::File, true},   // five random characters
         {".phlinux.conf.tmp-a1B2c3d", Entry::File, true}, // seven
         {".phlinux.conf.tmp-a1B2c-", Entry::File, true},
+        {".phlinux.conf.tmp-Aa0Zz9", Entry::File, false}, // the first and last of each range
+        {".phlinux.conf.tmp-a1B2c@", Entry::File, true},  // each byte just outside a range
+        {".phlinux.conf.tmp-a1B2c[", Entry::File, true},
+        {".phlinux.conf.tmp-a1B2c`", Entry::File, true},
+        {".phlinux.conf.tmp-a1B2c{", Entry::File, true},
+        {".phlinux.conf.tmp-a1B2c:", Entry::File, true},
         {"phlinux.conf.20240115", Entry::File, true}, // someone's backup
         {"phlinux.conf.a1B2c3d4", Entry::File, true}, // the old form, no different from a backup
         {".phlinux.conf.tmp-oth3r1", Entry::OtherUsersFile, true},
@@ -349,7 +355,9 @@ TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
             want.push_back(e.name);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(besideFile(kPhddns), want);
-    EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), 2u);
+    const size_t removed = static_cast<size_t>(std::count_if(
+        std::begin(entries), std::end(entries), [](const Entry &e) { return !e.stays && e.kind == Entry::File; }));
+    EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), removed);
     EXPECT_EQ(log.syslogCount("}:Removed " + folder + ".phlinux.conf.tmp-a1B2c3 left by an earlier start\n"), 1u);
     EXPECT_EQ(readFileOr(folder + "phlinux.conf.20240115", "<none>"), "szUserPWD = old \n");
     EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
