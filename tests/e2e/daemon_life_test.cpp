@@ -156,6 +156,36 @@ TEST(E2eDaemonLife, TheDaemonsDescriptorsDoNotGrowWithTheReportsItTakes)
     EXPECT_EQ(daemon.stop().status, 0);
 }
 
+TEST(E2eDaemonLife, AnAnswerLongerThanOneReadArrivesWhole)
+{
+    WorkDir dir;
+    const std::string model = dir.file("model");
+    const std::string value(250, 'v');
+    std::string text;
+    std::vector<std::string> get = {"get"};
+    for (int i = 1; i <= 200; ++i) {
+        const std::string client = "Device.DynamicDNS.Client." + std::to_string(i) + ".";
+        for (const char *name : {"Alias", "Username", "X_QUORVA_COM_Server", "X_QUORVA_COM_Interface"})
+            text += client + name + "=" + value + "\n";
+        get.push_back(client);
+    }
+    writeFile(model, text);
+    // Values longer than their strings allow, taken as they are: an answer of some 200 KiB.
+    Daemon daemon(model, {"--no-init", "--force"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    RunResult answer = host(model, get);
+    EXPECT_EQ(answer.status, 0) << answer.err;
+    EXPECT_GT(answer.out.size(), 3u * 65536u); // more than one read of the client takes
+    size_t lines = 0;
+    for (size_t at = answer.out.find("=" + value + "\n"); at != std::string::npos;
+         at = answer.out.find("=" + value + "\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 800u);
+    EXPECT_NE(answer.out.find("Device.DynamicDNS.Client.200.X_QUORVA_COM_Interface=" + value + "\n"),
+              std::string::npos);
+    EXPECT_EQ(daemon.stop().status, 0);
+}
+
 TEST(E2eDaemonLife, AProcessThatOnlyBindsTheAbstractNameIsNamedWhenServeCannotStart)
 {
     SecondUser user;
