@@ -151,6 +151,14 @@ RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string
     return result;
 }
 
+Env withInterposer(Env env)
+{
+    env["LD_PRELOAD"] = E2E_INTERPOSER_LIB;
+    const char *asan = getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+    return env;
+}
+
 RunResult host(const std::string &model, const std::vector<std::string> &args,
                const std::map<std::string, std::string> &env, int timeoutSeconds)
 {

@@ -43,6 +43,10 @@ pid_t startProgram(const std::vector<std::string> &argv, const Env &env, const s
 // Waits at most timeoutSeconds (then kills it and fails the test).
 RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string &errFile, int timeoutSeconds = 60);
 
+// env with tests/e2e/host_interposer.cpp preloaded into servd-host (and a sanitized build told that
+// its runtime need not come first).
+Env withInterposer(Env env);
+
 // servd-host with --model model, then args (options first if any).
 RunResult host(const std::string &model, const std::vector<std::string> &args, const Env &env = {},
                int timeoutSeconds = 60);

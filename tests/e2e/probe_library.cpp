@@ -8,6 +8,7 @@
 //   notify: writes Status = the "Status" entry into the object named by "obj_name"
 // With E2E_PROBE_JOURNAL naming a file, every call appends "<operation> <calls since the library
 // was loaded>" to it: a library loaded once counts on, one loaded per command starts at 1 again.
+// With E2E_PROBE_SLOW_END=N its unloading (at the daemon's end) takes N milliseconds.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -123,6 +124,14 @@ const char *entry(ParamList *head, const char *name)
         if (strcmp(p.paramName, name) == 0)
             return p.paramValue;
     return "";
+}
+
+// What waits for a daemon's end can be told from what waits only for its last answer.
+__attribute__((destructor)) void slowEnd()
+{
+    const char *ms = getenv("E2E_PROBE_SLOW_END");
+    if (ms && *ms)
+        usleep(static_cast<useconds_t>(atoi(ms)) * 1000);
 }
 
 } // namespace

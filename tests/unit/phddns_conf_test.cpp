@@ -316,6 +316,12 @@ TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
         {".phlinux.conf.tmp-a1B2c", Entry::File, true},   // five random characters
         {".phlinux.conf.tmp-a1B2c3d", Entry::File, true}, // seven
         {".phlinux.conf.tmp-a1B2c-", Entry::File, true},
+        {".phlinux.conf.tmp-Aa0Zz9", Entry::File, false}, // the first and last of each range
+        {".phlinux.conf.tmp-a1B2c@", Entry::File, true},  // each byte just outside a range
+        {".phlinux.conf.tmp-a1B2c[", Entry::File, true},
+        {".phlinux.conf.tmp-a1B2c`", Entry::File, true},
+        {".phlinux.conf.tmp-a1B2c{", Entry::File, true},
+        {".phlinux.conf.tmp-a1B2c:", Entry::File, true},
         {"phlinux.conf.20240115", Entry::File, true}, // someone's backup
         {"phlinux.conf.a1B2c3d4", Entry::File, true}, // the old form, no different from a backup
         {".phlinux.conf.tmp-oth3r1", Entry::OtherUsersFile, true},
@@ -349,7 +355,9 @@ TEST_F(PhddnsConf, TemporariesAnEarlierStartLeftAreRemovedAndNothingElse)
             want.push_back(e.name);
     std::sort(want.begin(), want.end());
     EXPECT_EQ(besideFile(kPhddns), want);
-    EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), 2u);
+    const size_t removed = static_cast<size_t>(std::count_if(
+        std::begin(entries), std::end(entries), [](const Entry &e) { return !e.stays && e.kind == Entry::File; }));
+    EXPECT_EQ(log.syslogCount(" left by an earlier start\n"), removed);
     EXPECT_EQ(log.syslogCount("}:Removed " + folder + ".phlinux.conf.tmp-a1B2c3 left by an earlier start\n"), 1u);
     EXPECT_EQ(readFileOr(folder + "phlinux.conf.20240115", "<none>"), "szUserPWD = old \n");
     EXPECT_EQ(readFileOr(kPhddns, "<none>"), kSix);
@@ -403,6 +411,33 @@ TEST_F(PhddnsConf, AFailedWriteFlushSyncOrCloseLeavesNoFileAndStartsNothing)
         const std::string line = c.opened ? "Writing " + kPhddns + " failed" : "Cannot open " + kPhddns;
         EXPECT_EQ(log.syslogCount("}:" + line + ", phddns not started\n"), 1u);
     }
+}
+
+TEST_F(PhddnsConf, ATemporaryOnDescriptorZeroIsClosedAndRemovedWhenItCannotBeOpened)
+{
+    // With standard input closed the temporary is descriptor 0, which is a descriptor like any
+    // other: closed and removed when it cannot be made the owner's or opened for writing.
+    const int savedStdin = dup(STDIN_FILENO);
+    ASSERT_GE(savedStdin, 0);
+    for (const char *call : {"fchmod", "fdopen"}) {
+        SCOPED_TRACE(call);
+        writeFile(kPhddns, "old\n", 0600);
+        LogCapture log(7, 1);
+        ASSERT_EQ(close(STDIN_FILENO), 0);
+        gFileFault = FileFault{call, 1};
+        const launch::StartResult result = launch::start(argsFor("phddns"));
+        const int seen = gFileFault.seen;
+        gFileFault = FileFault();
+        const bool zeroStillOpen = fcntl(STDIN_FILENO, F_GETFD) >= 0;
+        ASSERT_EQ(dup2(savedStdin, STDIN_FILENO), STDIN_FILENO);
+        EXPECT_EQ(seen, 1) << "the temporary was not descriptor 0";
+        EXPECT_EQ(result.outcome, launch::Outcome::Failed);
+        EXPECT_FALSE(zeroStillOpen);
+        EXPECT_EQ(besideFile(kPhddns), std::vector<std::string>{});
+        EXPECT_EQ(log.syslogCount("}:Cannot open " + kPhddns + ", phddns not started\n"), 1u);
+    }
+    close(savedStdin);
+    EXPECT_TRUE(recorder_.events().empty());
 }
 
 namespace {
