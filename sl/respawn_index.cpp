@@ -238,7 +238,8 @@ uint32_t Index::keyOf(std::string_view text, bool name, bool add)
 // any is looked up.
 bool Index::ownerOf(std::string_view hostPath, uint32_t likely, uint32_t &owner)
 {
-    for (size_t word = 0; word < OBJ_NAME_LEN / 32; ++word) {
+    // A client's path is shorter than the hostname's, the dot after it included.
+    for (size_t word = 0; word * 32 < hostPath.size(); ++word) {
         for (uint32_t bits = clientLengths_[word]; bits != 0; bits &= bits - 1) {
             const size_t length = word * 32 + static_cast<size_t>(__builtin_ctz(bits));
             if (length >= hostPath.size())
