@@ -25,6 +25,8 @@ set(VOZIRORUZ_SOURCES
   sl/phddns_conf.cpp
   sl/quote.cpp
   sl/respawn.cpp
+  sl/respawn_index.cpp
+  sl/respawn_index_block.cpp
   sl/respawn_values.cpp
   sl/version.cpp)
 list(TRANSFORM VOZIRORUZ_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

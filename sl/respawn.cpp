@@ -6,7 +6,9 @@
 // the clients whose interface got a new address start again, and so, after the walk however it
 // ended, does everything else the stop ended. The model then says what runs: a client the walk
 // reached and started nothing for gets a Status that says so, and once the programs were stopped
-// no Pid names one of them.
+// no Pid names one of them. The working list is read once into an index (sl/respawn_index.h) that
+// every walk looks up; without one, the walks go over the list itself, to the same effect: they see
+// the same entries either way, read as they meet each object.
 #include "sl/respawn.h"
 
 #include <string.h>
@@ -16,6 +18,7 @@
 #include "framework/list_walk.h"
 #include "log/log.h"
 #include "sl/launch.h"
+#include "sl/respawn_index.h"
 #include "sl/respawn_values.h"
 #include "sl/sl_dyndns.h"
 #include "utils/db_query.h"
@@ -40,14 +43,10 @@ enum class Pass {
     Restart
 };
 
-// Every client reads every server. The first servers of the list are read once per cycle, on the
-// first walk that meets them, and kept in the order met; the list does not change while the cycle
-// walks it, so a later walk meets them in the same order.
-constexpr size_t kServersKept = 16;
-
 struct Cycle {
     SlData *request;
     ObjList *list;
+    Index *index; // not built: the walks go over the list, an entry for each object they meet
     uint32_t ops;
     Pass pass;
     char sNotifyIpAddr[PARAM_VALUE_LEN];
@@ -60,8 +59,15 @@ struct Cycle {
     // The client the walk is at: whether an enabled server matched it, and the starts made for it.
     bool clientMatched;
     unsigned clientStarts;
-    ServerValues servers[kServersKept];
-    size_t serversRead;
+};
+
+// The client a walk is at: its entry, where its write-backs stand, and whether it takes the
+// notified address.
+struct ClientAt {
+    const IndexedClient &entry;
+    listentries::PathHint *written;
+    bool takesAddress;
+    const ClientValues &values() const { return entry.values; }
 };
 
 bool isDeleted(const ObjList &obj)
@@ -74,15 +80,6 @@ void logDeleted(const ObjList &obj)
     SL_LOG_INFO_AS(kLogAs, "Object is Set to delete [%.256s].", obj.objName);
 }
 
-// The path a client's hostnames begin with, before their dot: the client's without a final dot.
-std::string_view ownerPathOf(const ObjList &client)
-{
-    std::string_view path = text::field(client.objName);
-    if (!path.empty() && path.back() == '.')
-        path.remove_suffix(1);
-    return path;
-}
-
 // A hostname belongs to the client when its path begins with the client's path and a dot, so
 // Client.1 never takes the hostnames of Client.10, with or without final dots in the stored paths.
 // The compare stays inside the field: a path that fills it holds no dot after it.
@@ -90,6 +87,41 @@ bool belongsTo(const ObjList &host, std::string_view ownerPath)
 {
     return ownerPath.size() < sizeof host.objName && memcmp(host.objName, ownerPath.data(), ownerPath.size()) == 0 &&
            host.objName[ownerPath.size()] == '.';
+}
+
+// 0, or the code of the entry's Enable that is no boolean. Entries are read quietly; a walk that
+// reports the failure reads the object again, for its lines and its record.
+template <typename Entry, typename Values>
+int readOf(const Entry &entry, int (*gather)(ObjList &, Values &, EnableReport), EnableReport report)
+{
+    if (entry.read == 0 || report == EnableReport::Quiet)
+        return entry.read;
+    Values again;
+    return gather(*entry.values.obj, again, report);
+}
+
+// What the cycle does with one client: 0 to go on with the next.
+using ClientStep = int (*)(Cycle &cycle, const IndexedClient &client);
+
+// Takes every Client object in list order to the step; the first nonzero result ends the walk and
+// is returned.
+int forEachClient(Cycle &cycle, ClientStep step)
+{
+    if (cycle.index->built()) {
+        for (const IndexedClient &client : *cycle.index)
+            if (int nRet = step(cycle, client))
+                return nRet;
+        return 0;
+    }
+    for (ObjList &obj : framework::objects(cycle.list)) {
+        if (obj.oid != model::kClientOid)
+            continue;
+        IndexedClient client;
+        readEntry(obj, client);
+        if (int nRet = step(cycle, client))
+            return nRet;
+    }
+    return 0;
 }
 
 void stopPrograms(Cycle &cycle)
@@ -121,23 +153,27 @@ bool takesTheNotifiedAddress(const Cycle &cycle, const ClientValues &client)
     return onNotifiedInterface(cycle, client) && std::string_view(cycle.sNotifyIpAddr) != client.ipAddr;
 }
 
-int writeStatus(ObjList &obj, int16_t id, const char *pcValue)
+ClientAt clientAt(const Cycle &cycle, const IndexedClient &client)
 {
-    return writerows::write(kLogAs, obj.objName, {{"Status", id, pcValue, "Status", "Status"}});
+    return ClientAt{client, cycle.index->written(client), takesTheNotifiedAddress(cycle, client.values)};
+}
+
+int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const char *pcValue)
+{
+    return writerows::write(kLogAs, obj.objName, {{"Status", id, pcValue, "Status", "Status"}}, written);
 }
 
 // Whether the restart starts this hostname: not when the walk did, nor when no program runs it.
-bool restartTakes(Cycle &cycle, const ClientValues &client, const ServerValues &server)
+bool restartTakes(Cycle &cycle, const ClientAt &client, const ServerValues &server)
 {
-    if (takesTheNotifiedAddress(cycle, client) && cycle.restartSeen++ < cycle.walkStarts)
+    if (client.takesAddress && cycle.restartSeen++ < cycle.walkStarts)
         return false;
     return launch::programFor(server.serviceName) != nullptr;
 }
 
-int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &server, const Intervals &numbers,
-                  const HostnameValues &host)
+int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &server, IndexedHostname &host)
 {
-    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server))
+    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server.values))
         return 0;
     if (cycle.pass == Pass::Walk)
         ++cycle.clientStarts;
@@ -146,36 +182,37 @@ int startHostname(Cycle &cycle, const ClientValues &client, const ServerValues &
     // programs just started. A service that selects no program starts nothing, so it stops
     // nothing either; a start refused later (its line too long) still asks for its program, and
     // what ran on the old values must not go on.
-    if (!cycle.stopped && launch::programFor(server.serviceName))
+    if (!cycle.stopped && launch::programFor(server.values.serviceName))
         stopPrograms(cycle);
-    if (cycle.failedClient != client.obj)
-        if (int nRet = writeStatus(*client.obj, model::kClientStatusId, "Connecting"))
+    ObjList &clientObj = *client.values().obj;
+    if (cycle.failedClient != &clientObj)
+        if (int nRet = writeStatus(clientObj, client.written, model::kClientStatusId, "Connecting"))
             return nRet;
 
     DdnsLaunchArgs args{};
-    args.serviceName = server.serviceName;
-    args.clientObjName = text::field(client.obj->objName);
-    args.hostObjName = text::field(host.obj->objName);
-    args.hostName = host.name;
-    args.userName = client.userName;
-    args.password = client.password;
-    args.ifName = client.ifName;
-    args.maxRetries = numbers.maxRetries;
-    args.retryInterval = numbers.retryInterval;
-    args.checkInterval = numbers.checkInterval;
+    args.serviceName = server.values.serviceName;
+    args.clientObjName = text::field(clientObj.objName);
+    args.hostObjName = text::field(host.values.obj->objName);
+    args.hostName = host.values.name;
+    args.userName = client.values().userName;
+    args.password = client.values().password;
+    args.ifName = client.values().ifName;
+    args.maxRetries = server.numbers.maxRetries;
+    args.retryInterval = server.numbers.retryInterval;
+    args.checkInterval = server.numbers.checkInterval;
     // A restart is not behind the notified address: it starts as init does.
     args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
-    if (cycle.pass == Pass::Walk && takesTheNotifiedAddress(cycle, client))
+    if (cycle.pass == Pass::Walk && client.takesAddress)
         ++cycle.walkStarts;
     // A service that names no program starts nothing and changes nothing.
     if (launch::start(args).outcome != launch::Outcome::Failed)
         return 0;
     // A start that failed refuses nothing: the change is committed, so the database holds what
     // runs, and the two statuses tell which start did not.
-    cycle.failedClient = client.obj;
-    if (int nRet = writeStatus(*host.obj, model::kHostnameStatusId, "Error"))
+    cycle.failedClient = &clientObj;
+    if (int nRet = writeStatus(*host.values.obj, cycle.index->written(host), model::kHostnameStatusId, "Error"))
         return nRet;
-    return writeStatus(*client.obj, model::kClientStatusId, "Error");
+    return writeStatus(clientObj, client.written, model::kClientStatusId, "Error");
 }
 
 // The restart reads quietly: what does not read was logged by the walk, or the walk never came
@@ -191,24 +228,41 @@ int endsTheWalk(const Cycle &cycle, int nRet)
     return cycle.pass == Pass::Walk ? nRet : 0;
 }
 
-int walkHostnames(Cycle &cycle, const ClientValues &client, const ServerValues &server)
+int visitHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &server, IndexedHostname &host)
 {
-    const Intervals numbers = intervalsOf(server);
-    const std::string_view ownerPath = ownerPathOf(*client.obj);
+    ObjList &obj = *host.values.obj;
+    if (isDeleted(obj)) {
+        logDeleted(obj);
+        return 0;
+    }
+    int nRet = readOf(host, gatherHostname, enableReport(cycle));
+    if (nRet == 0 && host.values.enabled)
+        nRet = startHostname(cycle, client, server, host);
+    else if (nRet == 0 && cycle.pass == Pass::Walk)
+        nRet = writeStatus(obj, cycle.index->written(host), model::kHostnameStatusId, "Disabled");
+    return endsTheWalk(cycle, nRet);
+}
+
+// The client's hostnames in list order, for one matched server.
+int walkHostnames(Cycle &cycle, const ClientAt &client, const IndexedServer &server)
+{
+    Index &index = *cycle.index;
+    if (index.built()) {
+        for (uint32_t at = index.firstHostnameOf(client.entry); at != Index::kNone;) {
+            IndexedHostname &host = index.hostname(at);
+            at = host.next;
+            if (int e = visitHostname(cycle, client, server, host))
+                return e;
+        }
+        return 0;
+    }
+    const std::string_view ownerPath = pathOf(*client.values().obj);
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kHostnameOid || !belongsTo(obj, ownerPath))
             continue;
-        if (isDeleted(obj)) {
-            logDeleted(obj);
-            continue;
-        }
-        HostnameValues host;
-        int nRet = gatherHostname(obj, host, enableReport(cycle));
-        if (nRet == 0 && host.enabled)
-            nRet = startHostname(cycle, client, server, numbers, host);
-        else if (nRet == 0 && cycle.pass == Pass::Walk)
-            nRet = writeStatus(obj, model::kHostnameStatusId, "Disabled");
-        if (int e = endsTheWalk(cycle, nRet))
+        IndexedHostname host;
+        readEntry(obj, host);
+        if (int e = visitHostname(cycle, client, server, host))
             return e;
     }
     return 0;
@@ -220,48 +274,48 @@ bool isServerOf(const ServerValues &server, const ClientValues &client)
     return server.name.data() && server.name == client.serverName;
 }
 
-// Points server at the values of the live server met index-th on a walk: those kept from the first
-// walk that met it, or read into local once the cycle keeps no more. 0, or the code of an Enable
-// that is no boolean.
-int readServer(Cycle &cycle, size_t index, ObjList &obj, ServerValues &local, const ServerValues *&server)
+int visitServer(Cycle &cycle, const ClientAt &client, const IndexedServer &server)
 {
-    if (index < cycle.serversRead && cycle.servers[index].obj == &obj) {
-        server = &cycle.servers[index];
+    ObjList &obj = *server.values.obj;
+    if (isDeleted(obj)) {
+        logDeleted(obj);
         return 0;
     }
-    const bool keep = index == cycle.serversRead && index < kServersKept;
-    ServerValues &into = keep ? cycle.servers[index] : local;
-    if (int e = gatherServer(obj, into, enableReport(cycle)))
-        return e;
-    cycle.serversRead += keep ? 1 : 0;
-    server = &into;
-    return 0;
+    if (int e = readOf(server, gatherServer, enableReport(cycle)))
+        return endsTheWalk(cycle, e);
+    if (!isServerOf(server.values, client.values()) || !server.values.enabled)
+        return 0;
+    if (cycle.pass == Pass::Walk)
+        cycle.clientMatched = true;
+    SL_LOG_DEBUG_AS(kLogAs, "Matched Server: %.256s\n", obj.objName);
+    return walkHostnames(cycle, client, server);
 }
 
-int walkServers(Cycle &cycle, const ClientValues &client)
+// The servers in list order as the client meets them: with the index, those of its Name and those
+// every client meets (deleted, or with an Enable that is no boolean), merged back into list order;
+// the others it would pass over without a word.
+int walkServers(Cycle &cycle, const ClientAt &client)
 {
-    size_t index = 0;
+    const Index &index = *cycle.index;
+    if (index.built()) {
+        uint32_t named = client.entry.servers;
+        uint32_t forAll = index.firstServerForAll();
+        while (named != Index::kNone || forAll != Index::kNone) {
+            uint32_t &at = named < forAll ? named : forAll;
+            const IndexedServer &server = index.server(at);
+            at = server.next;
+            if (int e = visitServer(cycle, client, server))
+                return e;
+        }
+        return 0;
+    }
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kServerOid)
             continue;
-        if (isDeleted(obj)) {
-            logDeleted(obj);
-            continue;
-        }
-        ServerValues local;
-        const ServerValues *server = nullptr;
-        if (int e = readServer(cycle, index++, obj, local, server)) {
-            if (cycle.pass == Pass::Walk)
-                return e;
-            continue;
-        }
-        if (!isServerOf(*server, client) || !server->enabled)
-            continue;
-        if (cycle.pass == Pass::Walk)
-            cycle.clientMatched = true;
-        SL_LOG_DEBUG_AS(kLogAs, "Matched Server: %.256s\n", obj.objName);
-        if (int nRet = walkHostnames(cycle, client, *server))
-            return nRet;
+        IndexedServer server;
+        readEntry(obj, server);
+        if (int e = visitServer(cycle, client, server))
+            return e;
     }
     return 0;
 }
@@ -269,80 +323,77 @@ int walkServers(Cycle &cycle, const ClientValues &client)
 // A client whose walk started nothing has nothing running: its Status says why, after what the walk
 // wrote for it. No enabled server matched it: a configuration that cannot work. One matched, but
 // none of its hostnames is enabled: it has nothing to keep up to date.
-int markNothingStarted(const Cycle &cycle, ObjList &obj)
+int markNothingStarted(const Cycle &cycle, const ClientAt &client)
 {
     if (cycle.clientStarts != 0)
         return 0;
-    return writeStatus(obj, model::kClientStatusId, cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
+    return writeStatus(*client.values().obj, client.written, model::kClientStatusId,
+                       cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
 }
 
 // 0 to go on with the next client, else the code that ends the cycle.
-int handleClient(Cycle &cycle, ObjList &obj)
+int handleClient(Cycle &cycle, const IndexedClient &entry)
 {
+    ObjList &obj = *entry.values.obj;
     if (isDeleted(obj)) {
         logDeleted(obj);
         return 0;
     }
-    ClientValues client;
-    if (int e = gatherClient(obj, client, EnableReport::Logged))
+    if (int e = readOf(entry, gatherClient, EnableReport::Logged))
         return e;
-    if (!client.enabled || client.ifName.empty()) {
+    const ClientValues &values = entry.values;
+    const ClientAt client = clientAt(cycle, entry);
+    if (!values.enabled || values.ifName.empty()) {
         SL_LOG_DEBUG_AS(kLogAs, "No Interface present, No need to proceed.\n");
-        return writeStatus(obj, model::kClientStatusId, "Disabled");
+        return writeStatus(obj, client.written, model::kClientStatusId, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
-        if (!takesTheNotifiedAddress(cycle, client)) {
+        if (!client.takesAddress) {
             SL_LOG_DEBUG_AS(kLogAs, "Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
-                            onNotifiedInterface(cycle, client) ? 1 : 0, cycle.sNotifyIpAddr,
-                            TEXT_VIEW_ARGS(client.ipAddr));
+                            onNotifiedInterface(cycle, values) ? 1 : 0, cycle.sNotifyIpAddr,
+                            TEXT_VIEW_ARGS(values.ipAddr));
             SL_LOG_DEBUG_AS(kLogAs, "Wan Down Received for the interface.\n");
             return 0;
         }
         if (int nRet = writerows::write(kLogAs, obj.objName,
                                         {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
-                                          "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}}))
+                                          "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}},
+                                        client.written))
             return nRet;
     }
     cycle.clientMatched = false;
     cycle.clientStarts = 0;
     if (int nRet = walkServers(cycle, client))
         return nRet;
-    return markNothingStarted(cycle, obj);
+    return markNothingStarted(cycle, client);
 }
 
 // After a notification's walk, however it ended: every hostname the stop ended and the walk did
 // not start again is started as init starts it, in list order; what does not read or write is
 // passed over. Disabled clients and hostnames ran nothing to restart.
-void restartStopped(Cycle &cycle)
+int restartClient(Cycle &cycle, const IndexedClient &entry)
 {
-    cycle.pass = Pass::Restart;
-    for (ObjList &obj : framework::objects(cycle.list)) {
-        if (obj.oid != model::kClientOid || isDeleted(obj))
-            continue;
-        ClientValues client;
-        if (gatherClient(obj, client, EnableReport::Quiet) != 0 || !client.enabled || client.ifName.empty())
-            continue;
-        (void)walkServers(cycle, client);
-    }
+    const ClientValues &values = entry.values;
+    if (isDeleted(*values.obj) || entry.read != 0 || !values.enabled || values.ifName.empty())
+        return 0;
+    (void)walkServers(cycle, clientAt(cycle, entry));
+    return 0;
 }
 
 // A stop goes by name, so it ended every program a client's Pid names: once the cycle has stopped
 // them, each Pid left is emptied, after everything else the cycle wrote. A program started again
 // reports its own (ez-ipupdate); the others never report one.
-int emptyPids(Cycle &cycle)
+int emptyPid(Cycle &cycle, const IndexedClient &entry)
 {
-    for (ObjList &obj : framework::objects(cycle.list)) {
-        if (obj.oid != model::kClientOid || isDeleted(obj))
-            continue;
-        const ParamList *pid = lookup::paramOf(obj, model::kClientXPidId);
-        if (!pid || pid->paramValue[0] == '\0')
-            continue;
-        if (int nRet = writerows::write(
-                kLogAs, obj.objName,
-                {{"X_QUORVA_COM_Pid", model::kClientXPidId, "", "X_QUORVA_COM_Pid", "X_QUORVA_COM_Pid"}}))
-            return nRet;
-    }
-    return 0;
+    ObjList &obj = *entry.values.obj;
+    if (isDeleted(obj))
+        return 0;
+    const ParamList *pid = lookup::paramOf(obj, model::kClientXPidId);
+    if (!pid || pid->paramValue[0] == '\0')
+        return 0;
+    return writerows::write(kLogAs, obj.objName,
+                            {{"X_QUORVA_COM_Pid", model::kClientXPidId, "", "X_QUORVA_COM_Pid", "X_QUORVA_COM_Pid"}},
+                            cycle.index->written(entry));
 }
 
 } // namespace
@@ -379,19 +430,18 @@ int cycle(SlData *pxRequest)
     if (cycle.ops & SL_OP_NOTIFY)
         readNotifiedAddress(cycle);
 
-    int nRet = codes::kOk;
-    for (ObjList &obj : framework::objects(list.get())) {
-        if (obj.oid != model::kClientOid)
-            continue;
-        if ((nRet = handleClient(cycle, obj)) != 0)
-            break;
-    }
+    // The working list as it stays for the cycle, and the request's as the cycle begins to write.
+    Index index(list.get(), gpxSlData ? gpxSlData->objList : nullptr);
+    cycle.index = &index;
+    int nRet = forEachClient(cycle, handleClient);
     // A notification that stopped nothing has nothing to restart.
-    if ((cycle.ops & SL_OP_NOTIFY) && cycle.stopped)
-        restartStopped(cycle);
+    if ((cycle.ops & SL_OP_NOTIFY) && cycle.stopped) {
+        cycle.pass = Pass::Restart;
+        (void)forEachClient(cycle, restartClient);
+    }
     // After a walk that ended well: a failure ends the cycle's writes.
     if (nRet == 0 && cycle.stopped)
-        nRet = emptyPids(cycle);
+        nRet = forEachClient(cycle, emptyPid);
     return nRet;
 }
 

@@ -64,6 +64,14 @@ int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport rep
 
 } // namespace
 
+std::string_view pathOf(const ObjList &obj)
+{
+    std::string_view path = text::field(obj.objName);
+    if (!path.empty() && path.back() == '.')
+        path.remove_suffix(1);
+    return path;
+}
+
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
     client = ClientValues{&obj, false, {}, {}, {}, {}, {}};

@@ -54,6 +54,10 @@ enum class EnableReport {
     Quiet
 };
 
+// The object's path without a final dot: a client's hostnames lie below it (it, a dot, more), and
+// a write-back completes it with the dot again.
+std::string_view pathOf(const ObjList &obj);
+
 // Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean.
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report);
 int gatherServer(ObjList &obj, ServerValues &server, EnableReport report);

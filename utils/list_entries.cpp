@@ -6,9 +6,13 @@
 
 namespace listentries {
 
-Outcome set(ObjList *list, const Setting &setting)
+Outcome set(ObjList *list, const Setting &setting, PathHint *hint)
 {
-    if (ObjList *obj = objectByPath(list, setting.pcPath)) {
+    PathHint local{false, nullptr};
+    PathHint &known = hint ? *hint : local;
+    if (!known.known)
+        known = PathHint{true, objectByPath(list, setting.pcPath)};
+    if (ObjList *obj = known.obj) {
         if (ParamList *param = paramByName(obj, setting.pcName)) {
             text::copyBounded(param->paramValue, setting.pcValue);
             if (setting.idOnUpdate)
@@ -24,6 +28,7 @@ Outcome set(ObjList *list, const Setting &setting)
     ObjList *obj = help_addObjList(list, setting.pcPath, setting.sid, 0, setting.flags, 0);
     if (!obj)
         return Outcome::ObjectRefused;
+    known.obj = obj;
     if (setting.objectOnly)
         return Outcome::ObjectOnly;
     ParamList *param = help_addParamList(obj, setting.pcName, 0, setting.pcValue, 0);

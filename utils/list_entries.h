@@ -49,8 +49,19 @@ enum class Outcome {
     ParamRefusedOnNew, // the object was added, the framework did not add its parameter
 };
 
+// What a caller that writes one path many times keeps of it, so that each write after the first
+// finds its object without a walk: whether the list holds an object of the path and which one a
+// walk finds first. It stays true while the list gains objects only through set() with it and
+// loses none.
+struct PathHint {
+    bool known;
+    ObjList *obj; // null: the list holds none
+};
+
 // Finds or adds the object and the parameter. Values are copied within 1024 bytes, the last NUL.
-Outcome set(ObjList *list, const Setting &setting);
+// With a hint that is known, the hint's object stands for the walk; the hint then holds the object
+// found or added.
+Outcome set(ObjList *list, const Setting &setting, PathHint *hint = nullptr);
 
 } // namespace listentries
 

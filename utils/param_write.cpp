@@ -8,6 +8,7 @@
 #include "utils/list_create.h"
 #include "utils/list_entries.h"
 #include "utils/object_path.h"
+#include "utils/param_write.h"
 #include "utils/result_codes.h"
 #include "utils/utils.h"
 
@@ -40,7 +41,8 @@ namespace {
 // Every step of the write-back logs under its exported name.
 constexpr char kLogAs[] = "utils_updateParamValueinDB";
 
-int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags)
+int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags,
+               listentries::PathHint *hint)
 {
     ObjList *list = gpxSlData->objList;
     if (!list) {
@@ -56,7 +58,7 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
 
     const listentries::Setting setting{pcPath,       gpxSlData->sid, objFlags, pcParamName,
                                        pcParamValue, paramId,        false,    objFlags == OBJ_FLAG_DELETE};
-    switch (listentries::set(list, setting)) {
+    switch (listentries::set(list, setting, hint)) {
     case listentries::Outcome::Updated:
         SL_LOG_DEBUG_AS(kLogAs,
                         "Object and Param present in psxldata updating DB pcPath : [%.256s] pcParamName:[%s] "
@@ -80,14 +82,25 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
 
 } // namespace
 
+namespace paramwrite {
+
+int update(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags,
+           listentries::PathHint *hint)
+{
+    SL_LOG_DEBUG_AS(kLogAs, "Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName,
+                    pcParamValue);
+    int nRet = writeParam(pcPath, pcParamName, paramId, pcParamValue, objFlags, hint);
+    SL_LOG_INFO_AS(kLogAs,
+                   "Update Object To DB Success[%d] pcPath : [%.256s] pcParamName:[%s] pcParamValue:[%.1024s]\n", nRet,
+                   pcPath, pcParamName, pcParamValue);
+    return nRet;
+}
+
+} // namespace paramwrite
+
 extern "C" int utils_updateParamValueinDB(char *pcPath, const char *pcParamName, int16_t paramId,
                                           const char *pcParamValue, uint32_t objFlags)
 {
-    SL_LOG_DEBUG("Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName,
-                 pcParamValue);
-    int nRet = writeParam(pcPath, pcParamName, paramId, pcParamValue, objFlags);
-    SL_LOG_INFO("Update Object To DB Success[%d] pcPath : [%.256s] pcParamName:[%s] pcParamValue:[%.1024s]\n", nRet,
-                pcPath, pcParamName, pcParamValue);
-    return nRet;
+    return paramwrite::update(pcPath, pcParamName, paramId, pcParamValue, objFlags, nullptr);
 }
 SL_EXPORT_ROUTINE(utils_updateParamValueinDB)

@@ -4,17 +4,18 @@
 
 #include "framework/help_objlist.h"
 #include "log/log.h"
+#include "utils/param_write.h"
 #include "utils/result_codes.h"
 #include "utils/utils.h"
 
 namespace writerows {
 
-int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows)
+int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows, listentries::PathHint *hint)
 {
     for (const Row &row : rows) {
         if (!row.pcValue)
             continue;
-        int nRet = utils_updateParamValueinDB(pcPath, row.pcName, row.id, row.pcValue, OBJ_FLAG_ADDED);
+        int nRet = paramwrite::update(pcPath, row.pcName, row.id, row.pcValue, OBJ_FLAG_ADDED, hint);
         if (nRet != codes::kOk) {
             SL_LOG_ERROR_AS(pcLogAs, "Error[%d]:Updating %s of Object[%.256s].%s\n", nRet, row.pcWhat, pcPath,
                             row.pcField);

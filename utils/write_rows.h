@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 
+#include "utils/list_entries.h"
+
 namespace writerows {
 
 struct Row {
@@ -19,8 +21,9 @@ struct Row {
     const char *pcField;
 };
 
-// Writes the rows to the object at pcPath with object flag 4: 0, or the first failing code.
-int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows);
+// Writes the rows to the object at pcPath with object flag 4: 0, or the first failing code. A hint
+// of where the path stands in the request's list spares each write its walk (paramwrite::update).
+int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows, listentries::PathHint *hint = nullptr);
 
 } // namespace writerows
 
