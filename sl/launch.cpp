@@ -9,10 +9,10 @@
 
 #include "framework/scapi.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "sl/client_files.h"
 #include "sl/phddns_conf.h"
 #include "sl/quote.h"
-#include "sl/respawn.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 
@@ -24,7 +24,7 @@ constexpr const char kPasswordMask[] = "****";
 
 int refuseTooLong(const ClientProgram &program)
 {
-    SL_LOG_ERROR_AS(respawn::kLogAs, "Command line of %s does not fit in %d bytes, not started\n", program.name,
+    SL_LOG_ERROR_AS(logname::kRespawn, "Command line of %s does not fit in %d bytes, not started\n", program.name,
                     static_cast<int>(DDNS_CMD_LEN));
     return codes::kFailed;
 }
@@ -36,8 +36,8 @@ int spawn(const ClientProgram &program, const char *pcCmd)
     if (nRet == 0)
         return codes::kOk;
     if (nChildStatus != 0)
-        SL_LOG_ERROR_AS(respawn::kLogAs, "%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord,
-                        nRet, nChildStatus);
+        SL_LOG_ERROR_AS(logname::kRespawn, "%s process failed to start nRet = [%d] nChildStatus [%d]\n",
+                        program.logWord, nRet, nChildStatus);
     return nRet;
 }
 
@@ -53,7 +53,7 @@ int startNoip2(const ClientProgram &program, const DdnsLaunchArgs &args)
         return refuseTooLong(program);
 
     if (remove(kNoipConfPath) == 0)
-        SL_LOG_DEBUG_AS(respawn::kLogAs, "Removed %s", kNoipConfPath);
+        SL_LOG_DEBUG_AS(logname::kRespawn, "Removed %s", kNoipConfPath);
     else
         perror("Remove");
     return spawn(program, line.text());
@@ -63,7 +63,7 @@ int startPhddns(const ClientProgram &program, const DdnsLaunchArgs &args)
 {
     // A line break would add lines of its own to the file.
     if (!phddns::valuesFit(args.userName, args.password, args.ifName)) {
-        SL_LOG_ERROR_AS(respawn::kLogAs, "A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
+        SL_LOG_ERROR_AS(logname::kRespawn, "A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
         return codes::kFailed;
     }
     char sCmd[DDNS_CMD_LEN];
@@ -102,7 +102,7 @@ int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
         char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
         quote::CommandLine shown(sShown);
         buildEzIpupdate(shown, args, kPasswordMask);
-        SL_LOG_DEBUG_AS(respawn::kLogAs, "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n",
+        SL_LOG_DEBUG_AS(logname::kRespawn, "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n",
                         program.name, TEXT_VIEW_ARGS(args.clientObjName), shown.fits() ? shown.text() : "",
                         TEXT_VIEW_ARGS(args.notifyIpAddr));
     }

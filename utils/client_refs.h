@@ -8,11 +8,6 @@
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
 
-namespace utils {
-// Validation's steps, reference resolution included, log under the exported routine's name.
-constexpr const char *kValidationLogAs = "utils_validateRequest";
-} // namespace utils
-
 // One side of each pair: the path value when the request carries the path, else the vendor Name.
 struct ClientRefs {
     char serverRef[PARAM_VALUE_LEN];

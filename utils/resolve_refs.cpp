@@ -9,6 +9,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
@@ -68,7 +69,7 @@ int writeName(ObjList *pxClient, const RefPair &pair, const char *pcName)
 {
     int nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, pcName, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Value[%.1024s] Failed.\n", nRet,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Object[%.256s]Param [%s] Value[%.1024s] Failed.\n", nRet,
                         pxClient->objName, pair.pcNameParam, pcName);
     return nRet;
 }
@@ -84,7 +85,7 @@ int writePath(ObjList *pxClient, const RefPair &pair, ObjList &found, Validation
     int nRet =
         utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet,
                         pxClient->objName, pair.pcPathParam, found.objName);
     return nRet;
 }
@@ -93,7 +94,7 @@ int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
     int nRet = utils_updateParamValueinDB(pxClient->objName, pcParam, id, "", OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName,
                         pcParam);
     return nRet;
 }
@@ -111,18 +112,18 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (carried.name)
         return writeName(pxClient, pair, carried.name->paramValue);
 
-    utils::ListOwner answer(dbquery::newList(utils::kValidationLogAs));
+    utils::ListOwner answer(dbquery::newList(logname::kValidation));
     if (!answer)
         return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pcRef, "Name", GET_BY_PATH_MARK);
     if (nRet != 0) {
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef,
                         "Name");
         return nRet;
     }
     nRet = utils_getParamValue(answer.get(), pair.pcTable, "Name", work.sLookup);
     if (nRet != 0) {
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", nRet);
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Invalid Parameter value\n", nRet);
         return utils::recordCheckFailure(pxClient->objName, pair.pcPathParam, "Invalid Parameter value", nRet);
     }
     return writeName(pxClient, pair, work.sLookup);
@@ -146,12 +147,12 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
             return nRet;
     }
 
-    utils::ListOwner answer(dbquery::newList(utils::kValidationLogAs));
+    utils::ListOwner answer(dbquery::newList(logname::kValidation));
     if (!answer)
         return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pair.pcTable, "Name", pcRef);
     if (nRet != 0) {
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet,
                         pair.pcTable, pcRef);
         return nRet;
     }
@@ -173,7 +174,7 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
         return codes::kOk;
     if (deleted)
         return utils::clearServerRefs(pxClient->objName);
-    SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", codes::kFailed);
+    SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Invalid Parameter value\n", codes::kFailed);
     return codes::kFailed;
 }
 
