@@ -53,9 +53,9 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
             if (param.paramId != model::kClientXInterfaceId || strcmp(param.paramValue, sIfName) != 0)
                 continue;
             nRet = writerows::write(__func__, obj.objName,
-                                    {{kIfNameParam, model::kClientXInterfaceId, "", "Status", kIfNameParam},
-                                     {"Interface", model::kClientInterfaceId, "", "Status", "Interface"},
-                                     {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+                                    {{kIfNameParam, model::kClientXInterfaceId, "", "Status"},
+                                     {"Interface", model::kClientInterfaceId, "", "Status"},
+                                     {"Status", model::kClientStatusId, "Error_Misconfigured"}});
             if (nRet != 0)
                 return nRet;
         }

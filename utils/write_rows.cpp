@@ -16,8 +16,8 @@ int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows)
             continue;
         int nRet = utils_updateParamValueinDB(pcPath, row.pcName, row.id, row.pcValue, OBJ_FLAG_ADDED);
         if (nRet != codes::kOk) {
-            SL_LOG_ERROR_AS(pcLogAs, "Error[%d]:Updating %s of Object[%.256s].%s\n", nRet, row.pcWhat, pcPath,
-                            row.pcField);
+            SL_LOG_ERROR_AS(pcLogAs, "Error[%d]:Updating %s of Object[%.256s].%s\n", nRet,
+                            row.pcWhat ? row.pcWhat : row.pcName, pcPath, row.pcField ? row.pcField : row.pcName);
             return nRet;
         }
     }

@@ -14,9 +14,10 @@ struct Row {
     const char *pcName;
     int16_t id;
     const char *pcValue; // a row without a value is passed over
-    // The failure line is "Error[<code>]:Updating <what> of Object[<path>].<field>".
-    const char *pcWhat;
-    const char *pcField;
+    // The failure line is "Error[<code>]:Updating <what> of Object[<path>].<field>"; a row that
+    // gives no what or field has the parameter's name there.
+    const char *pcWhat = nullptr;
+    const char *pcField = nullptr;
 };
 
 // Writes the rows to the object at pcPath with object flag 4: 0, or the first failing code.
