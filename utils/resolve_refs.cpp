@@ -22,34 +22,6 @@
 
 namespace {
 
-// The parameters of one pair and the table whose objects the path names.
-struct RefPair {
-    const char *pcPathParam; // holds the object path
-    int16_t pathId;
-    const char *pcNameParam; // holds the object's Name
-    int16_t nameId;
-    const char *pcTable;
-    // The kind of the table's objects and the id of their Name, where a request can carry them:
-    // requests carry only "Device.DynamicDNS." objects, so never an interface (0).
-    uint16_t requestOid;
-    int16_t tableNameId;
-};
-
-constexpr RefPair kInterfacePair{"Interface",
-                                 model::kClientInterfaceId,
-                                 "X_QUORVA_COM_Interface",
-                                 model::kClientXInterfaceId,
-                                 "Device.IP.Interface.",
-                                 0,
-                                 0};
-constexpr RefPair kServerPair{"Server",
-                              model::kClientServerId,
-                              "X_QUORVA_COM_Server",
-                              model::kClientXServerId,
-                              "Device.DynamicDNS.Server.",
-                              model::kServerOid,
-                              model::kServerNameId};
-
 // What the request says of the object a path names: whether it carries it, deletes it, and the
 // Name it gives it.
 struct InRequest {
@@ -178,13 +150,12 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     return codes::kFailed;
 }
 
-int resolvePair(ObjList *pxClient, const RefPair &pair, bool hasPath, bool hasName, const char *pcRef,
-                ValidationScratch &work)
+int resolvePair(ObjList *pxClient, const RefPair &pair, const CarriedRef &ref, ValidationScratch &work)
 {
-    if (hasPath)
-        return nameFromPath(pxClient, pair, pcRef, work);
-    if (hasName)
-        return pathFromName(pxClient, pair, pcRef, work);
+    if (ref.hasPath)
+        return nameFromPath(pxClient, pair, ref.value, work);
+    if (ref.hasName)
+        return pathFromName(pxClient, pair, ref.value, work);
     return codes::kOk;
 }
 
@@ -194,11 +165,10 @@ namespace utils {
 
 int resolveClientRefs(ObjList *pxClient, ValidationScratch &work)
 {
-    const ClientRefs &refs = work.refs;
-    int nRet = resolvePair(pxClient, kInterfacePair, refs.hasInterface, refs.hasXInterface, refs.ifaceRef, work);
-    if (nRet != 0)
-        return nRet;
-    return resolvePair(pxClient, kServerPair, refs.hasServer, refs.hasXServer, refs.serverRef, work);
+    for (size_t i = 0; i < kRefPairCount; ++i)
+        if (int nRet = resolvePair(pxClient, kRefPairs[i], work.refs.pair[i], work))
+            return nRet;
+    return codes::kOk;
 }
 
 } // namespace utils

@@ -46,41 +46,33 @@ int refuseQueryMarker(ObjList &obj, ParamList &param)
     return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, codes::kNotAccepted);
 }
 
-// Collects the references and checks Enable. Of both parameters of a pair the path wins, in
-// whatever order they come: resolution then rewrites the Name from it.
+// Takes a parameter of one of the Client's reference pairs. Of both parameters of a pair the path
+// wins, in whatever order they come: resolution then rewrites the Name from it.
+int takeReference(ObjList &obj, ParamList &param, ClientRefs &refs)
+{
+    for (size_t i = 0; i < kRefPairCount; ++i) {
+        CarriedRef &ref = refs.pair[i];
+        if (param.paramId == kRefPairs[i].pathId) {
+            ref.hasPath = 1;
+            text::copyBounded(ref.value, param.paramValue);
+        } else if (param.paramId == kRefPairs[i].nameId) {
+            if (int nRet = refuseQueryMarker(obj, param))
+                return nRet;
+            ref.hasName = 1;
+            if (!ref.hasPath)
+                text::copyBounded(ref.value, param.paramValue);
+        }
+    }
+    return 0;
+}
+
+// Collects the references and checks Enable.
 int clientPass(ObjList &obj, ClientRefs &refs)
 {
     for (ParamList &param : framework::params(&obj)) {
-        switch (param.paramId) {
-        case model::kClientEnableId:
-            if (int nRet = checkBool(obj, param))
-                return nRet;
-            break;
-        case model::kClientServerId:
-            refs.hasServer = 1;
-            text::copyBounded(refs.serverRef, param.paramValue);
-            break;
-        case model::kClientXServerId:
-            if (int nRet = refuseQueryMarker(obj, param))
-                return nRet;
-            refs.hasXServer = 1;
-            if (!refs.hasServer)
-                text::copyBounded(refs.serverRef, param.paramValue);
-            break;
-        case model::kClientInterfaceId:
-            refs.hasInterface = 1;
-            text::copyBounded(refs.ifaceRef, param.paramValue);
-            break;
-        case model::kClientXInterfaceId:
-            if (int nRet = refuseQueryMarker(obj, param))
-                return nRet;
-            refs.hasXInterface = 1;
-            if (!refs.hasInterface)
-                text::copyBounded(refs.ifaceRef, param.paramValue);
-            break;
-        default:
-            break;
-        }
+        int nRet = param.paramId == model::kClientEnableId ? checkBool(obj, param) : takeReference(obj, param, refs);
+        if (nRet != 0)
+            return nRet;
     }
     return 0;
 }
@@ -204,9 +196,9 @@ int carryRename(ObjList &server, ValidationScratch &work)
             !namesServer(work, client, text::field(server.objName), text::field(oldName->paramValue)) ||
             requestSetsServerOf(work, text::field(client.objName)))
             continue;
-        if (int nRet = writerows::write(logname::kValidation, client.objName,
-                                        {{"X_QUORVA_COM_Server", model::kClientXServerId, newName->paramValue, "Status",
-                                          "X_QUORVA_COM_Server"}}))
+        if (int nRet =
+                writerows::write(logname::kValidation, client.objName,
+                                 {{"X_QUORVA_COM_Server", model::kClientXServerId, newName->paramValue, "Status"}}))
             return nRet;
     }
     return 0;
@@ -216,7 +208,8 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
 {
     switch (obj.oid) {
     case model::kClientOid: {
-        work.refs.hasServer = work.refs.hasXServer = work.refs.hasInterface = work.refs.hasXInterface = 0;
+        for (CarriedRef &ref : work.refs.pair)
+            ref.hasPath = ref.hasName = 0;
         if (int nRet = clientPass(obj, work.refs))
             return nRet;
         if (lookup::deletes(obj))
@@ -284,9 +277,9 @@ namespace utils {
 int clearServerRefs(char *pcClientPath)
 {
     return writerows::write(logname::kValidation, pcClientPath,
-                            {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
-                             {"Server", model::kClientServerId, "", "Status", "Server"},
-                             {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+                            {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status"},
+                             {"Server", model::kClientServerId, "", "Status"},
+                             {"Status", model::kClientStatusId, "Error_Misconfigured"}});
 }
 
 } // namespace utils
