@@ -123,7 +123,7 @@ void runGet(SlData *pxSlData)
             if (!model::isParameterId(param.paramId))
                 continue;
             // The password is never written to a log, not even a refused one.
-            const char *pcShown = param.paramId == model::kClientPasswordId ? "****" : param.paramValue;
+            const char *pcShown = param.paramId == model::kClientPasswordId ? launch::kPasswordMask : param.paramValue;
             SL_LOG_ERROR_AS(logname::kGet, "Invalid parameter request : Parameter Name  %.256s, Value %.1024s  \n",
                             param.paramName, pcShown);
             pxSlData->result = codes::kModelParameter;
