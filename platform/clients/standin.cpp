@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
 #include "protocol/protocol.h"
 #include "whole_file.h"
 
@@ -53,6 +54,12 @@
 namespace {
 
 const char *const kProgram = STANDIN_PROGRAM;
+
+constexpr const char *kLogSetting = environment::named("VOZIRORUZ_CLIENT_LOG");
+constexpr const char *kLogFdSetting = environment::named("VOZIRORUZ_CLIENT_LOG_FD");
+constexpr const char *kLingerSetting = environment::named("VOZIRORUZ_CLIENT_LINGER");
+constexpr const char *kSocketSetting = environment::named("SERVD_HOST_SOCKET");
+constexpr const char *kStatusSetting = environment::named("VOZIRORUZ_EZ_STATUS");
 
 std::string optionValue(const std::vector<std::string> &args, const char *flag);
 
@@ -119,7 +126,7 @@ bool writeRecord(int record, const char *name, const std::string &content)
 // The record folder: the daemon's descriptor, or the path opened once. -1 with the reason.
 int openLog(const char *log, std::string &why)
 {
-    const char *given = getenv("VOZIRORUZ_CLIENT_LOG_FD");
+    const char *given = getenv(kLogFdSetting);
     struct stat st;
     if (given && *given) {
         char *end = nullptr;
@@ -189,7 +196,7 @@ bool hasFlag(const std::vector<std::string> &args, const char *flag)
 
 void lingerThenEnd(int record, int code)
 {
-    const char *linger = getenv("VOZIRORUZ_CLIENT_LINGER");
+    const char *linger = getenv(kLingerSetting);
     writeRecord(record, "done", "");
     if (linger && atoi(linger) > 0)
         sleep(static_cast<unsigned>(atoi(linger)));
@@ -199,10 +206,10 @@ void lingerThenEnd(int record, int code)
 // Sends the status report and waits for the answer; both go into the record.
 void reportStatus(int record, const std::vector<std::string> &args)
 {
-    const char *socket = getenv("SERVD_HOST_SOCKET");
+    const char *socket = getenv(kSocketSetting);
     if (!socket || !*socket)
         return;
-    const char *status = getenv("VOZIRORUZ_EZ_STATUS");
+    const char *status = getenv(kStatusSetting);
     std::vector<std::string> words = {"notify", "status", "obj_name=" + optionValue(args, "--obj_name"),
                                       std::string("Status=") + (status && *status ? status : "Updated"),
                                       "Pid=" + std::to_string(getpid())};
@@ -257,7 +264,7 @@ bool writeConfig(const std::string &path, const std::string &content)
 
 int main(int argc, char **argv)
 {
-    const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
+    const char *log = getenv(kLogSetting);
     if (!log || !*log) {
         fprintf(stderr, "%s (stand-in): VOZIRORUZ_CLIENT_LOG is not set; nothing recorded\n", kProgram);
         return 2;

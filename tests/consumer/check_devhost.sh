@@ -37,7 +37,7 @@ fail() {
 }
 
 # What the installed host takes by default: the files installed with it, and no model.
-help=$("$host" --help)
+help=$("$host" --help | tr '\n' ' ' | tr -s ' ')
 lib=$(find "$tree" -name libvoziroruz.so)
 clients=$(find "$tree" -type d -name clients)
 echo "$help" | grep -qF "(default $lib)" || fail "--help does not name the installed library $lib"

@@ -46,7 +46,7 @@ std::string noDaemon(const HostOptions &options)
     struct stat st;
     if (stat(options.model.c_str(), &st) != 0 && errno == ENOENT)
         serve.push_back("--create");
-    serve.push_back("serve");
+    serve.push_back(daemonCommand().name);
     return "no daemon serves " + shownBytes(options.model) + "; start one with: " + shownBytes(joinWords(serve)) + " &";
 }
 
@@ -149,19 +149,19 @@ void awaitEnd(const HostOptions &options)
 
 int refuseDaemonOptions(const HostOptions &options, const std::string &command)
 {
-    return fail(options.daemonOptions.front() + " is an option of serve; " + command +
+    return fail(options.daemonOptions.front() + " is an option of " + daemonCommand().name + "; " + command +
                     " goes to the running daemon, which has its own (see --help)",
                 kExitUsage);
 }
 
-// A line of a scenario: show is read here, the served commands go to the daemon.
+// A line of a scenario: a command run here is run here, the served ones go to the daemon.
 int playLine(const HostOptions &options, const std::string &address, const std::vector<std::string> &words)
 {
     const Command *command = findCommand(words[0]);
-    if (command && command->here == showCommand)
-        return showCommand(options, Args(words.begin() + 1, words.end()));
-    if (command && command->here)
+    if (command && !command->inScenario)
         return fail(words[0] + " cannot be used inside a scenario", kExitUsage);
+    if (command && command->here)
+        return command->here(options, Args(words.begin() + 1, words.end()));
     return send(options, address, words);
 }
 
@@ -171,7 +171,7 @@ pid_t startPrivateDaemon(const HostOptions &options, int &status)
 {
     std::vector<std::string> argv = {"servd-host", "--model", options.model};
     argv.insert(argv.end(), options.daemonOptions.begin(), options.daemonOptions.end());
-    argv.push_back("serve");
+    argv.push_back(daemonCommand().name);
     std::vector<char *> args;
     for (std::string &a : argv)
         args.push_back(&a[0]);
@@ -222,7 +222,8 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
     bool answered = exchangeOn(fd, words, reply, error);
     print(reply, answered, error);
     // Whatever uninit gave, a daemon that took the command goes.
-    if (words[0] == "shutdown" && answered && reply.code != kExitUsage)
+    const Command *command = findCommand(words[0]);
+    if (command && command->endsDaemon && answered && reply.code != kExitUsage)
         awaitEnd(options);
     return answered ? reply.code : kExitFailed;
 }
@@ -254,7 +255,7 @@ int runCommand(const HostOptions &options, const Args &args)
     address = socketPathOf(options.model);
     int rc = playScenario(args[0], text,
                           [&](const std::vector<std::string> &words) { return playLine(options, address, words); });
-    int down = send(options, address, {"shutdown"});
+    int down = send(options, address, {endingCommand().name});
     int wstatus = 0;
     while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {
     }
