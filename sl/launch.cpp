@@ -33,8 +33,7 @@ int spawn(const ClientProgram &program, const char *pcCmd)
     if (nRet == 0)
         return codes::kOk;
     if (nChildStatus != 0)
-        SL_LOG_ERROR_AS(logname::kRespawn, "%s process failed to start nRet = [%d] nChildStatus [%d]\n",
-                        program.logWord, nRet, nChildStatus);
+        SL_LOG_ERROR_AS(logname::kRespawn, LAUNCH_FAILED_LINE, program.logWord, nRet, nChildStatus);
     return nRet;
 }
 
@@ -100,9 +99,8 @@ void logStart(const ClientProgram &program, const DdnsLaunchArgs &args)
     char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
     quote::CommandLine shown(sShown);
     program.line(shown, args, kPasswordMask);
-    SL_LOG_DEBUG_AS(logname::kRespawn, "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n",
-                    program.name, TEXT_VIEW_ARGS(args.clientObjName), shown.fits() ? shown.text() : "",
-                    TEXT_VIEW_ARGS(args.notifyIpAddr));
+    SL_LOG_DEBUG_AS(logname::kRespawn, LAUNCH_START_LINE, program.name, TEXT_VIEW_ARGS(args.clientObjName),
+                    shown.fits() ? shown.text() : "", TEXT_VIEW_ARGS(args.notifyIpAddr));
 }
 
 int startProgram(const ClientProgram &program, const DdnsLaunchArgs &args)
@@ -155,7 +153,7 @@ void stopAll(const char *pcLogAs)
 {
     for (const ClientProgram &program : programs()) {
         (void)scapi_killAll(program.name, program.stopSignal);
-        SL_LOG_DEBUG_AS(pcLogAs, "Process killed: %s\n", program.name);
+        SL_LOG_DEBUG_AS(pcLogAs, LAUNCH_STOPPED_LINE, program.name);
     }
 }
 

@@ -69,6 +69,13 @@ bool selects(const ClientProgram &program, std::string_view serviceName);
 // Stands where the password stands in a line shown in the log.
 constexpr const char kPasswordMask[] = "****";
 
+// The lines of a start and a stop: the line of a start a row logs, with the program, the client's
+// path, the line (masked) and the notified address; the failure of a start the shell reported,
+// with the row's word, the spawn's result and the status; a stopped program.
+#define LAUNCH_START_LINE "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n"
+#define LAUNCH_FAILED_LINE "%s process failed to start nRet = [%d] nChildStatus [%d]\n"
+#define LAUNCH_STOPPED_LINE "Process killed: %s\n"
+
 // Stops every program of the table, in the table's own order, each followed by a DEBUG line
 // "Process killed: <name>" under pcLogAs.
 void stopAll(const char *pcLogAs);

@@ -96,8 +96,8 @@ const HostOption kOptions[] = {
      "given; `serve` and `show` load a model file whose values are not of their types as it is. Without it such a "
      "change is refused with exit status 2.",
      takeForceOption},
-    {"--version", 0, nullptr, OptionScope::Alone, nullptr, "the version", "Print the version.", takeVersion},
     {"--help", 'h', nullptr, OptionScope::Alone, nullptr, "this text", "Print the usage text.", takeHelp},
+    {"--version", 0, nullptr, OptionScope::Alone, nullptr, "the version", "Print the version.", takeVersion},
     {"--lib", 0, "FILE", OptionScope::Daemon, nullptr, "service library (default @LIB@)",
      "The service library to load (default: the one built or installed with the host).", takeLib},
     {"--log", 0, "N", OptionScope::Daemon, nullptr,
