@@ -8,6 +8,7 @@
 namespace {
 
 const docpages::Page kPages[] = {
+    {"interface.md", "console entry", refpages::consoleFrame, false},
     {"interface.md", "programs", refpages::programs, false},
     {"development-host.md", "synopsis", refpages::guideSynopsis, false},
     {"development-host.md", "commands", refpages::guideCommands, false},

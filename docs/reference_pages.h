@@ -8,7 +8,9 @@
 
 namespace refpages {
 
-// interface.md: the programs, their command lines and logged lines, and their stop order.
+// interface.md: the console entry; the programs, their command lines and logged lines, and their
+// stop order.
+std::string consoleFrame();
 std::string programs();
 
 // servd-host.1: SYNOPSIS, the entries of OPTIONS, COMMANDS and ENVIRONMENT.
