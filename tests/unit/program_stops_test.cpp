@@ -9,6 +9,7 @@
 #include "unit/launch_fixture.h"
 #include "unit/respawn_fixture.h"
 #include "utils/list_owner.h"
+#include "support/program_services.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -292,7 +293,7 @@ TEST_F(RespawnTest, NotificationRestartsWhatItStoppedHoweverItsWalkEnds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         model() = servd::ModelStore();
-        model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+        model().set("Device.DynamicDNS.", "SupportedServices", programServices());
         addServer(kS1, "dyn");
         addServer(kS2, "ph", "phddns");
         addServer(kS3, "no", "noip");

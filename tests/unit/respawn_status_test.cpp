@@ -3,6 +3,7 @@
 // and started nothing for, and no Pid of a program its stop ended; each after the writes the cycle
 // makes anyway, in the order the walk meets the clients.
 #include "unit/respawn_fixture.h"
+#include "support/program_services.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -28,7 +29,7 @@ protected:
     void build()
     {
         model() = servd::ModelStore();
-        model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+        model().set("Device.DynamicDNS.", "SupportedServices", programServices());
         addServer(kS1, "dyn");
         addServer(kS2, "off", "dyndns", "false");
         addClient(kC1);
