@@ -10,6 +10,7 @@
 #include "log/log.h"
 #include "log/log_names.h"
 #include "utils/check_failure.h"
+#include "utils/clean_ups.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
 #include "utils/list_owner.h"
@@ -276,10 +277,7 @@ namespace utils {
 
 int clearServerRefs(char *pcClientPath)
 {
-    return writerows::write(logname::kValidation, pcClientPath,
-                            {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status"},
-                             {"Server", model::kClientServerId, "", "Status"},
-                             {"Status", model::kClientStatusId, "Error_Misconfigured"}});
+    return writerows::writeTable(logname::kValidation, pcClientPath, cleanups::kServerGone);
 }
 
 } // namespace utils

@@ -9,9 +9,10 @@
 
 namespace writerows {
 
-int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows)
+int write(const char *pcLogAs, char *pcPath, const Row *rows, size_t count)
 {
-    for (const Row &row : rows) {
+    for (const Row *end = rows + count; rows != end; ++rows) {
+        const Row &row = *rows;
         if (!row.pcValue)
             continue;
         int nRet = utils_updateParamValueinDB(pcPath, row.pcName, row.id, row.pcValue, OBJ_FLAG_ADDED);

@@ -4,6 +4,7 @@
 #ifndef VOZIRORUZ_UTILS_WRITE_ROWS_H
 #define VOZIRORUZ_UTILS_WRITE_ROWS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <initializer_list>
@@ -21,7 +22,17 @@ struct Row {
 };
 
 // Writes the rows to the object at pcPath with object flag 4: 0, or the first failing code.
-int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows);
+int write(const char *pcLogAs, char *pcPath, const Row *rows, size_t count);
+inline int write(const char *pcLogAs, char *pcPath, std::initializer_list<Row> rows)
+{
+    return write(pcLogAs, pcPath, rows.begin(), rows.size());
+}
+// The same for a table of rows declared once.
+template <size_t N>
+int writeTable(const char *pcLogAs, char *pcPath, const Row (&rows)[N])
+{
+    return write(pcLogAs, pcPath, rows, N);
+}
 
 } // namespace writerows
 

@@ -4,6 +4,7 @@
 
 #include "sl/launch.h"
 #include "sl/sl_dyndns.h"
+#include "utils/model_ids.h"
 #include "support/lists.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
@@ -151,6 +152,22 @@ TEST_F(Dispatch, ZeroLogSettingKeepsTheOldOne)
     EXPECT_EQ(ScriptedDaemon::sids.size(), 1u);
 }
 
+namespace {
+
+// The ids right beside each range of the model's parameter ids that are none of them: the object
+// ids and the next free numbers, wherever the table puts them.
+std::vector<int16_t> idsBesideTheParameters()
+{
+    std::vector<int16_t> ids;
+    for (const model::IdRange &range : model::kParameterIds)
+        for (int id : {range.first - 1, range.last + 1})
+            if (!model::isParameterId(static_cast<int16_t>(id)))
+                ids.push_back(static_cast<int16_t>(id));
+    return ids;
+}
+
+} // namespace
+
 TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
 {
     struct Case {
@@ -158,7 +175,7 @@ TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
         int result;
         size_t secondObjectLines; // the second object is looked at only when the first passes
     } cases[] = {
-        {{1, 5, 20, 104}, {15, 32, 99, -3}, 0, 1},
+        {idsBesideTheParameters(), {-3, 0}, 0, 1},
         {{1, 5}, {101, 13}, -201, 1},
         {{0, 2}, {}, -201, 0},
         {{31}, {}, -201, 0},

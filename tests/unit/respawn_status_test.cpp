@@ -211,6 +211,6 @@ TEST_F(RespawnStatus, AWanDeletionStopsNothingAndLeavesThePid)
     del.add("conn_ifname", "eth1");
     call(SL_OP_NOTIFY, nullptr, NOTIFY_WAN_DEL, &del);
     EXPECT_TRUE(events().empty());
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_Interface", "", 101), writeBack(kC1, "Interface", "", 11),
-                               writeBack(kC1, "Status", "Error_Misconfigured", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "X_QUORVA_COM_Interface", ""), writeBackOf(kC1, "Interface", ""),
+                               writeBackOf(kC1, "Status", "Error_Misconfigured")}));
 }

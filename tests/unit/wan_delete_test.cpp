@@ -15,6 +15,7 @@
 #include "support/log_capture.h"
 #include "support/write_backs.h"
 #include "unit/utils_request_scope.h"
+#include "utils/clean_ups.h"
 #include "utils/list_owner.h"
 #include "utils/utils.h"
 #include "support/model_paths.h"
@@ -23,16 +24,10 @@ using namespace testsupport;
 
 namespace {
 
+// What the deletion leaves a client on the interface.
 std::vector<std::string> cleared(const std::string &path)
 {
-    return {writeBack(path, "X_QUORVA_COM_Interface", "", 101), writeBack(path, "Interface", "", 11),
-            writeBack(path, "Status", "Error_Misconfigured", 7)};
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return writeBacksOf(path, cleanups::kInterfaceGone);
 }
 
 class WanDelete : public ::testing::Test {
@@ -189,7 +184,7 @@ TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
                                         "X_QUORVA_COM_Interface", "__st__", nullptr);
         fetchParams = kivhelper_calls(KIV_CALL_ADD_PARAM);
     }
-    const std::string client3Write = writeBack(kC3, "X_QUORVA_COM_Interface", "", 101);
+    const std::string client3Write = writeBackOf(kC3, "X_QUORVA_COM_Interface", "");
     struct Case {
         long nthWrite; // of the write-backs' parameter entries
         std::string line;
@@ -200,7 +195,7 @@ TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
         {5, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].Interface\n",
          cleared(kC1) + std::vector<std::string>{client3Write}},
         {6, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].Status\n",
-         cleared(kC1) + std::vector<std::string>{client3Write, writeBack(kC3, "Interface", "", 11)}},
+         cleared(kC1) + std::vector<std::string>{client3Write, writeBackOf(kC3, "Interface", "")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
