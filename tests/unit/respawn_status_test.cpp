@@ -4,6 +4,7 @@
 // makes anyway, in the order the walk meets the clients.
 #include "unit/respawn_fixture.h"
 #include "support/program_services.h"
+#include "utils/clean_ups.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -211,6 +212,5 @@ TEST_F(RespawnStatus, AWanDeletionStopsNothingAndLeavesThePid)
     del.add("conn_ifname", "eth1");
     call(SL_OP_NOTIFY, nullptr, NOTIFY_WAN_DEL, &del);
     EXPECT_TRUE(events().empty());
-    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "X_QUORVA_COM_Interface", ""), writeBackOf(kC1, "Interface", ""),
-                               writeBackOf(kC1, "Status", "Error_Misconfigured")}));
+    EXPECT_EQ(writes(), writeBacksOf(kC1, cleanups::kInterfaceGone));
 }
