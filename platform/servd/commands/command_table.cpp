@@ -68,7 +68,7 @@ const Command kCommands[] = {
 
 } // namespace
 
-CommandTable commands()
+Rows<Command> commands()
 {
     return {kCommands, sizeof kCommands / sizeof kCommands[0]};
 }

@@ -31,13 +31,7 @@ struct Command {
     bool endsDaemon; // once answered, the daemon goes: the caller waits for its end
 };
 
-struct CommandTable {
-    const Command *first;
-    size_t count;
-    const Command *begin() const { return first; }
-    const Command *end() const { return first + count; }
-};
-CommandTable commands();
+Rows<Command> commands();
 
 const Command *findCommand(const std::string &name);
 // The command that is the daemon (it always takes the daemon's options), and the one that ends it.

@@ -58,27 +58,11 @@ int takeLog(HostOptions &options, const std::string &value)
     return parseLogSetting(value, options.logSetting, why) ? kTaken : refuseUsage("--log " + why);
 }
 
-int takeCreate(HostOptions &options, const std::string &)
+// An option that takes no value and sets one flag.
+template <bool HostOptions::*flag, bool value>
+int takeFlag(HostOptions &options, const std::string &)
 {
-    options.create = true;
-    return kTaken;
-}
-
-int takeNoInit(HostOptions &options, const std::string &)
-{
-    options.init = false;
-    return kTaken;
-}
-
-int takeStandInClients(HostOptions &options, const std::string &)
-{
-    options.standInClients = true;
-    return kTaken;
-}
-
-int takeForceOption(HostOptions &options, const std::string &)
-{
-    options.force = true;
+    options.*flag = value;
     return kTaken;
 }
 
@@ -95,7 +79,7 @@ const HostOption kOptions[] = {
      "`set` stores a read-only parameter or an ill-typed value, and `delete` an object that is no table instance, as "
      "given; `serve` and `show` load a model file whose values are not of their types as it is. Without it such a "
      "change is refused with exit status 2.",
-     takeForceOption},
+     takeFlag<&HostOptions::force, true>},
     {"--help", 'h', nullptr, OptionScope::Alone, nullptr, "this text", "Print the usage text.", takeHelp},
     {"--version", 0, nullptr, OptionScope::Alone, nullptr, "the version", "Print the version.", takeVersion},
     {"--lib", 0, "FILE", OptionScope::Daemon, nullptr, "service library (default @LIB@)",
@@ -116,15 +100,15 @@ const HostOption kOptions[] = {
      "missing file",
      "`serve` starts from an empty model, made mode 0600, when the model file does not exist; without it a missing "
      "file is refused.",
-     takeCreate},
+     takeFlag<&HostOptions::create, true>},
     {"--no-init", 0, nullptr, OptionScope::Daemon, nullptr, "do not call init after loading the library",
-     "`serve` does not call init.", takeNoInit},
+     "`serve` does not call init.", takeFlag<&HostOptions::init, false>},
     {"--stand-in-clients", 0, nullptr, OptionScope::Daemon, nullptr,
      "put the update-program stand-ins (@CLIENTS@) first on the PATH of started programs; they record into "
      "$VOZIRORUZ_CLIENT_LOG (default: client-log beside the model file)",
      "Put the stand-ins of the update programs first on the PATH of the programs the library starts. They record "
      "each start below `$VOZIRORUZ_CLIENT_LOG`.",
-     takeStandInClients},
+     takeFlag<&HostOptions::standInClients, true>},
 };
 
 // The option getopt_long just took as the user wrote it, for messages: "--log" of "--log=7x". It
@@ -145,7 +129,7 @@ constexpr int kRowBase = 256;
 
 } // namespace
 
-OptionTable options()
+Rows<HostOption> options()
 {
     return {kOptions, sizeof kOptions / sizeof kOptions[0]};
 }

@@ -50,13 +50,15 @@ struct HostOption {
 // What take returns when the command line goes on.
 constexpr int kTaken = -1;
 
-struct OptionTable {
-    const HostOption *first;
+// The rows of one of the host's tables, in its order.
+template <typename Row>
+struct Rows {
+    const Row *first;
     size_t count;
-    const HostOption *begin() const { return first; }
-    const HostOption *end() const { return first + count; }
+    const Row *begin() const { return first; }
+    const Row *end() const { return first + count; }
 };
-OptionTable options();
+Rows<HostOption> options();
 
 // Whether the option's row names command among those that take it (Commands scope).
 bool takenBy(const HostOption &option, const std::string &command);
