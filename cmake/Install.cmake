@@ -3,9 +3,9 @@
 #   Runtime      the production libvoziroruz.so and its license: what a firmware image takes
 #   Development  the C headers, voziroruz.pc and the CMake package (voziroruz::headers), and the
 #                documents a TR-069 or USP stack takes: the SDK
-#   DevHost      the platform stand-ins, servd-host with its manual page and the update-program
-#                stand-ins; only with VOZIRORUZ_INSTALL_DEVHOST=ON, since they carry the names of
-#                the gateway's own
+#   DevHost      the platform stand-ins, servd-host with its manual page and bash completion, the
+#                update-program stand-ins; only with VOZIRORUZ_INSTALL_DEVHOST=ON, since they carry
+#                the names of the gateway's own
 # A plain `cmake --install` installs Runtime and Development.
 include(CMakePackageConfigHelpers)
 
@@ -62,6 +62,9 @@ if(VOZIRORUZ_INSTALL_DEVHOST)
   install(TARGETS kivhelper scapi LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT DevHost)
   install(TARGETS servd_host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT DevHost)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/servd-host.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT DevHost)
+  # Where bash-completion looks for the completion of a command by the command's name.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/servd-host.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME servd-host COMPONENT DevHost)
   # The installed host finds the stand-ins below its own prefix, wherever that was moved, and so
   # does the library it loads: a DT_RPATH rather than a RUNPATH, since only that also serves what
   # the host dlopens.

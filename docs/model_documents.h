@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "doc_pages.h"
+
 namespace modeldoc {
 
 // The reference page, data-model.md.
@@ -18,12 +20,7 @@ std::string vendorDocument();
 // A USP GetSupportedDMResp for Device.DynamicDNS., as JSON with the message's field names.
 std::string supportedDmAnswer();
 
-struct Page {
-    const char *file; // its name in docs/ and where it is installed
-    std::string (*print)();
-    bool installed;
-};
-extern const Page kPages[4];
+extern const docpages::Page kPages[4];
 
 } // namespace modeldoc
 

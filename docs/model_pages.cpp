@@ -4,11 +4,11 @@
 
 namespace modeldoc {
 
-const Page kPages[4] = {
-    {"data-model.md", dataModelPage, false},
-    {"voziroruz-device-type.xml", deviceTypeDocument, true},
-    {"voziroruz-data-model.xml", vendorDocument, true},
-    {"voziroruz-supported-dm.json", supportedDmAnswer, true},
+const docpages::Page kPages[4] = {
+    {"data-model.md", nullptr, dataModelPage, false},
+    {"voziroruz-device-type.xml", nullptr, deviceTypeDocument, true},
+    {"voziroruz-data-model.xml", nullptr, vendorDocument, true},
+    {"voziroruz-supported-dm.json", nullptr, supportedDmAnswer, true},
 };
 
 } // namespace modeldoc

@@ -23,6 +23,10 @@
 #define SL_CONSOLE_DEBUG_WORD "DEBUG"
 /* Ends every entry, behind the line's own line end. */
 #define SL_CONSOLE_RESET "\033[0m"
+/* The local time of an entry, as strftime writes it, and the opening it stands in: the colour, the
+   time and the word. */
+#define SL_CONSOLE_TIME_FORMAT "%d-%m-%Y %T"
+#define SL_CONSOLE_OPENING_FORMAT "%s<%s> [%s] "
 
 typedef struct {
     const char *pcColour;
@@ -52,8 +56,8 @@ enum {
 };
 
 /* The opening of an entry, into pcPrefix (SL_CONSOLE_PREFIX_LEN bytes): the colour, the local time
-   of now as "<%d-%m-%Y %T>" (empty brackets when it does not convert), a blank, the word as
-   "[word]" and a blank. */
+   of now in angle brackets (empty when it does not convert), a blank, the word as "[word]" and a
+   blank. */
 static inline void sl_consolePrefix(char *pcPrefix, const char *pcColour, const char *pcWord)
 {
     char sTime[50];
@@ -68,8 +72,8 @@ static inline void sl_consolePrefix(char *pcPrefix, const char *pcColour, const 
     /* localtime_r, unlike localtime, need not read TZ: a zone changed meanwhile is taken here. */
     tzset();
     if (localtime_r(&seconds, &local))
-        strftime(sTime, sizeof sTime, "%d-%m-%Y %T", &local);
-    snprintf(pcPrefix, SL_CONSOLE_PREFIX_LEN, "%s<%s> [%s] ", pcColour, sTime, pcWord);
+        strftime(sTime, sizeof sTime, SL_CONSOLE_TIME_FORMAT, &local);
+    snprintf(pcPrefix, SL_CONSOLE_PREFIX_LEN, SL_CONSOLE_OPENING_FORMAT, pcColour, sTime, pcWord);
 }
 
 /* Writes one entry to standard output and flushes it: the opening, the len bytes of the line as

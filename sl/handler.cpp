@@ -6,6 +6,7 @@
 #include "framework/help_objlist.h"
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "sl/launch.h"
 #include "sl/respawn.h"
 #include "utils/model_ids.h"
@@ -38,7 +39,7 @@ void refreshLogSetting(uint16_t sid)
 // Each operation logs under the name the daemon's logs know it by.
 void runInit(SlData *pxSlData)
 {
-    SL_LOG_INFO_AS("sl_dyndns_init", "Init function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS(logname::kInit, "Init function: ops = %d\n", static_cast<int>(pxSlData->ops));
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
 
@@ -61,7 +62,7 @@ void runModify(SlData *pxSlData)
     gpxErrObj = nullptr;
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
-    SL_LOG_INFO_AS("sl_dyndns_modify", "Modify function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS(logname::kModify, "Modify function: ops = %d\n", static_cast<int>(pxSlData->ops));
 
     int nRet = respawn::cycle(pxSlData);
     if (nRet != 0) {
@@ -82,30 +83,29 @@ void runModify(SlData *pxSlData)
 
 void runNotify(SlData *pxSlData)
 {
-    constexpr char kLogAs[] = "sl_dyndns_notify";
-    SL_LOG_INFO_AS(kLogAs, "Notify function: ops = %d ID = %d \n", static_cast<int>(pxSlData->ops),
+    SL_LOG_INFO_AS(logname::kNotify, "Notify function: ops = %d ID = %d \n", static_cast<int>(pxSlData->ops),
                    static_cast<int>(pxSlData->notifyId));
     gpxSlData = pxSlData;
     gunSid = pxSlData->sid;
 
     switch (pxSlData->notifyId) {
     case NOTIFY_WAN_UP:
-        SL_LOG_DEBUG_AS(kLogAs, "WAN UP Notification received.\n");
+        SL_LOG_DEBUG_AS(logname::kNotify, "WAN UP Notification received.\n");
         (void)respawn::cycle(pxSlData);
         break;
     case NOTIFY_WAN_DOWN:
-        SL_LOG_DEBUG_AS(kLogAs, "WAN DOWN Notification received.\n");
+        SL_LOG_DEBUG_AS(logname::kNotify, "WAN DOWN Notification received.\n");
         (void)respawn::cycle(pxSlData);
         break;
     case NOTIFY_WAN_DEL:
-        SL_LOG_DEBUG_AS(kLogAs, "WAN DEL Notification received.\n");
+        SL_LOG_DEBUG_AS(logname::kNotify, "WAN DEL Notification received.\n");
         if (utils_updateInterfaceOnWANDelete(pxSlData->notifyData) != 0)
-            SL_LOG_ERROR_AS(kLogAs, "Updating Interface on WAN deletion failed\n");
+            SL_LOG_ERROR_AS(logname::kNotify, "Updating Interface on WAN deletion failed\n");
         break;
     case NOTIFY_STATUS_UPDATE:
-        SL_LOG_DEBUG_AS(kLogAs, "Status update Notification received.\n");
+        SL_LOG_DEBUG_AS(logname::kNotify, "Status update Notification received.\n");
         if (utils_updateStatus(pxSlData->notifyData) != 0)
-            SL_LOG_ERROR_AS(kLogAs, "Updating Status of ez-ipupdate\n");
+            SL_LOG_ERROR_AS(logname::kNotify, "Updating Status of ez-ipupdate\n");
         break;
     default:
         break;
@@ -116,16 +116,15 @@ void runNotify(SlData *pxSlData)
 
 void runGet(SlData *pxSlData)
 {
-    constexpr char kLogAs[] = "sl_dyndns_get";
-    SL_LOG_INFO_AS(kLogAs, "Get function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS(logname::kGet, "Get function: ops = %d\n", static_cast<int>(pxSlData->ops));
     for (ObjList &obj : framework::objects(pxSlData->objList)) {
-        SL_LOG_DEBUG_AS(kLogAs, "ObjName is %.256s\n", obj.objName);
+        SL_LOG_DEBUG_AS(logname::kGet, "ObjName is %.256s\n", obj.objName);
         for (ParamList &param : framework::params(&obj)) {
             if (!model::isParameterId(param.paramId))
                 continue;
             // The password is never written to a log, not even a refused one.
-            const char *pcShown = param.paramId == model::kClientPasswordId ? "****" : param.paramValue;
-            SL_LOG_ERROR_AS(kLogAs, "Invalid parameter request : Parameter Name  %.256s, Value %.1024s  \n",
+            const char *pcShown = param.paramId == model::kClientPasswordId ? launch::kPasswordMask : param.paramValue;
+            SL_LOG_ERROR_AS(logname::kGet, "Invalid parameter request : Parameter Name  %.256s, Value %.1024s  \n",
                             param.paramName, pcShown);
             pxSlData->result = codes::kModelParameter;
             return;
@@ -136,11 +135,10 @@ void runGet(SlData *pxSlData)
 
 void runUninit(SlData *pxSlData)
 {
-    constexpr char kLogAs[] = "sl_dyndns_uninit";
-    SL_LOG_INFO_AS(kLogAs, "UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
+    SL_LOG_INFO_AS(logname::kUninit, "UnInit function: ops = %d\n", static_cast<int>(pxSlData->ops));
     gunSid = pxSlData->sid;
     // Nothing the library started outlives it: a later init would start them all again.
-    launch::stopAll(kLogAs);
+    launch::stopAll(logname::kUninit);
     pxSlData->result = codes::kOk;
 }
 

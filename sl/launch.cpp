@@ -9,22 +9,19 @@
 
 #include "framework/scapi.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "sl/client_files.h"
 #include "sl/phddns_conf.h"
 #include "sl/quote.h"
-#include "sl/respawn.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 
 namespace launch {
 namespace {
 
-// Shown in the log where the password stands in the started line.
-constexpr const char kPasswordMask[] = "****";
-
 int refuseTooLong(const ClientProgram &program)
 {
-    SL_LOG_ERROR_AS(respawn::kLogAs, "Command line of %s does not fit in %d bytes, not started\n", program.name,
+    SL_LOG_ERROR_AS(logname::kRespawn, "Command line of %s does not fit in %d bytes, not started\n", program.name,
                     static_cast<int>(DDNS_CMD_LEN));
     return codes::kFailed;
 }
@@ -36,48 +33,48 @@ int spawn(const ClientProgram &program, const char *pcCmd)
     if (nRet == 0)
         return codes::kOk;
     if (nChildStatus != 0)
-        SL_LOG_ERROR_AS(respawn::kLogAs, "%s process failed to start nRet = [%d] nChildStatus [%d]\n", program.logWord,
-                        nRet, nChildStatus);
+        SL_LOG_ERROR_AS(logname::kRespawn, LAUNCH_FAILED_LINE, program.logWord, nRet, nChildStatus);
     return nRet;
 }
 
-int startNoip2(const ClientProgram &program, const DdnsLaunchArgs &args)
+// The first command writes the configuration from the options, the second runs on it.
+void noip2Line(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password)
 {
-    char sCmd[DDNS_CMD_LEN];
-    quote::CommandLine line(sCmd);
-    // The first command writes the configuration from the options, the second runs on it.
     line.raw("noip2 -C -c ").raw(kNoipConfPath);
-    line.raw(" -u ").word(args.userName).raw(" -p ").word(args.password).raw(" -I ").word(args.ifName);
+    line.raw(" -u ").word(args.userName).raw(" -p ").word(password).raw(" -I ").word(args.ifName);
     line.raw(" -U ").number(5).raw(" && noip2 -c ").raw(kNoipConfPath);
-    if (!line.fits())
-        return refuseTooLong(program);
+}
 
+int removeNoipConf(const DdnsLaunchArgs &)
+{
     if (remove(kNoipConfPath) == 0)
-        SL_LOG_DEBUG_AS(respawn::kLogAs, "Removed %s", kNoipConfPath);
+        SL_LOG_DEBUG_AS(logname::kRespawn, "Removed %s", kNoipConfPath);
     else
         perror("Remove");
-    return spawn(program, line.text());
+    return codes::kOk;
 }
 
-int startPhddns(const ClientProgram &program, const DdnsLaunchArgs &args)
+// A line break would add lines of its own to the file.
+int checkPhddnsValues(const DdnsLaunchArgs &args)
 {
-    // A line break would add lines of its own to the file.
-    if (!phddns::valuesFit(args.userName, args.password, args.ifName)) {
-        SL_LOG_ERROR_AS(respawn::kLogAs, "A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
-        return codes::kFailed;
-    }
-    char sCmd[DDNS_CMD_LEN];
-    quote::CommandLine line(sCmd);
-    line.raw("phddns -c ").raw(kPhddnsConfPath).raw(" -d");
-    if (!line.fits())
-        return refuseTooLong(program);
-
-    if (phddns::writeConf(args.userName, args.password, args.ifName) != 0)
-        return codes::kFailed;
-    return spawn(program, line.text());
+    if (phddns::valuesFit(args.userName, args.password, args.ifName))
+        return codes::kOk;
+    SL_LOG_ERROR_AS(logname::kRespawn, "A value for %s holds a line break, phddns not started\n", kPhddnsConfPath);
+    return codes::kFailed;
 }
 
-void buildEzIpupdate(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password)
+// The account is in the file.
+void phddnsLine(quote::CommandLine &line, const DdnsLaunchArgs &, std::string_view)
+{
+    line.raw("phddns -c ").raw(kPhddnsConfPath).raw(" -d");
+}
+
+int writePhddnsConf(const DdnsLaunchArgs &args)
+{
+    return phddns::writeConf(args.userName, args.password, args.ifName) == 0 ? codes::kOk : codes::kFailed;
+}
+
+void ezIpupdateLine(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password)
 {
     line.raw("ez-ipupdate --service-type ").word(args.serviceName);
     // Two words joined by the colon: the shell makes them one argument.
@@ -88,36 +85,41 @@ void buildEzIpupdate(quote::CommandLine &line, const DdnsLaunchArgs &args, std::
     line.raw(" --obj_name ").word(args.hostObjName).raw(" --daemon");
 }
 
-int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
-{
-    char sCmd[DDNS_CMD_LEN];
-    quote::CommandLine line(sCmd);
-    buildEzIpupdate(line, args, args.password);
-    if (!line.fits())
-        return refuseTooLong(program);
-
-    // The masked copy costs as much as the line itself; build it only when it will be shown.
-    if (SL_LOG_ON(LOG_DEBUG)) {
-        // The quoted mask is at most four bytes longer than the quoted password, so it always fits.
-        char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
-        quote::CommandLine shown(sShown);
-        buildEzIpupdate(shown, args, kPasswordMask);
-        SL_LOG_DEBUG_AS(respawn::kLogAs, "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n",
-                        program.name, TEXT_VIEW_ARGS(args.clientObjName), shown.fits() ? shown.text() : "",
-                        TEXT_VIEW_ARGS(args.notifyIpAddr));
-    }
-    return spawn(program, line.text());
-}
-
-// In the order the programs are stopped: the table's own, whatever order names are matched in.
+// In the order the programs are stopped.
 constexpr ClientProgram kPrograms[] = {
-    {{"dyndns", "qdns"}, "ez-ipupdate", "dyndns", SIGKILL, startEzIpupdate},
-    {{"phddns", {}}, "phddns", "phddns", SIGKILL, startPhddns},
-    {{"noip", {}}, "noip2", "noip", SIGKILL, startNoip2},
+    {"dyndns,qdns", "ez-ipupdate", "dyndns", SIGKILL, nullptr, ezIpupdateLine, nullptr, true},
+    {"phddns", "phddns", "phddns", SIGKILL, checkPhddnsValues, phddnsLine, writePhddnsConf, false},
+    {"noip", "noip2", "noip", SIGKILL, nullptr, noip2Line, removeNoipConf, false},
 };
 
-// The order service names are compared in; the first equal name decides.
-constexpr const ClientProgram *kMatchOrder[] = {&kPrograms[2], &kPrograms[1], &kPrograms[0]};
+// The masked copy costs as much as the line itself: it is built only when it will be shown.
+void logStart(const ClientProgram &program, const DdnsLaunchArgs &args)
+{
+    // The quoted mask is at most four bytes longer than the quoted password, so it always fits.
+    char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
+    quote::CommandLine shown(sShown);
+    program.line(shown, args, kPasswordMask);
+    SL_LOG_DEBUG_AS(logname::kRespawn, LAUNCH_START_LINE, program.name, TEXT_VIEW_ARGS(args.clientObjName),
+                    shown.fits() ? shown.text() : "", TEXT_VIEW_ARGS(args.notifyIpAddr));
+}
+
+int startProgram(const ClientProgram &program, const DdnsLaunchArgs &args)
+{
+    if (program.check)
+        if (int nRet = program.check(args))
+            return nRet;
+    char sCmd[DDNS_CMD_LEN];
+    quote::CommandLine line(sCmd);
+    program.line(line, args, args.password);
+    if (!line.fits())
+        return refuseTooLong(program);
+    if (program.prepare)
+        if (int nRet = program.prepare(args))
+            return nRet;
+    if (program.logsLine && SL_LOG_ON(LOG_DEBUG))
+        logStart(program, args);
+    return spawn(program, line.text());
+}
 
 } // namespace
 
@@ -126,12 +128,24 @@ ProgramTable programs()
     return {kPrograms, sizeof kPrograms / sizeof kPrograms[0]};
 }
 
+bool selects(const ClientProgram &program, std::string_view serviceName)
+{
+    for (const char *name = program.services; *name;) {
+        const char *end = name;
+        while (*end && *end != ',')
+            ++end;
+        if (std::string_view(name, static_cast<size_t>(end - name)) == serviceName)
+            return true;
+        name = *end ? end + 1 : end;
+    }
+    return false;
+}
+
 const ClientProgram *programFor(std::string_view serviceName)
 {
-    for (const ClientProgram *program : kMatchOrder)
-        for (std::string_view service : program->services)
-            if (!service.empty() && serviceName == service)
-                return program;
+    for (const ClientProgram &program : kPrograms)
+        if (selects(program, serviceName))
+            return &program;
     return nullptr;
 }
 
@@ -139,7 +153,7 @@ void stopAll(const char *pcLogAs)
 {
     for (const ClientProgram &program : programs()) {
         (void)scapi_killAll(program.name, program.stopSignal);
-        SL_LOG_DEBUG_AS(pcLogAs, "Process killed: %s\n", program.name);
+        SL_LOG_DEBUG_AS(pcLogAs, LAUNCH_STOPPED_LINE, program.name);
     }
 }
 
@@ -148,7 +162,7 @@ StartResult start(const DdnsLaunchArgs &args)
     const ClientProgram *program = programFor(args.serviceName);
     if (!program)
         return {Outcome::NoProgram, codes::kOk};
-    int nRet = program->start(*program, args);
+    int nRet = startProgram(*program, args);
     return {nRet == 0 ? Outcome::Started : Outcome::Failed, nRet};
 }
 

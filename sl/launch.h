@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "sl/quote.h"
+
 // The values of one start; the texts are borrowed from the cycle's working list for the call.
 struct DdnsLaunchArgs {
     std::string_view serviceName;   // selects the program
@@ -30,14 +32,22 @@ enum {
 
 namespace launch {
 
-// One update program: the service names that select it, the word of its failure line, how it is
-// started and how it is stopped. Every program the library starts is stopped through its row.
+// One update program, the whole life of a start of it: the service names that select it, how its
+// start is checked, its command line built and its files prepared, what the log shows of it, and
+// how it is stopped. Every program the library starts is started and stopped through its row.
 struct ClientProgram {
-    std::string_view services[2]; // the ServiceNames that select it; the second may be empty
-    const char *name;             // process name, also the name it is stopped by
-    const char *logWord;          // "<word> process failed to start ..."
-    int stopSignal;               // sent to every process of the name
-    int (*start)(const ClientProgram &program, const DdnsLaunchArgs &args);
+    const char *services; // the ServiceNames that select it, comma-separated
+    const char *name;     // process name, also the name it is stopped by
+    const char *logWord;  // "<word> process failed to start ..."
+    int stopSignal;       // sent to every process of the name
+    // Refuses values the program cannot take: -1 after an ERROR line, else 0. Null: takes all.
+    int (*check)(const DdnsLaunchArgs &args);
+    // Writes the command line, with password in its place.
+    void (*line)(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password);
+    // Prepares what the program reads once its line fits: 0, or a code that refuses the start.
+    // Null: nothing to prepare.
+    int (*prepare)(const DdnsLaunchArgs &args);
+    bool logsLine; // each start logs its line at DEBUG ("Starting Daemon: ..."), the password masked
 };
 
 // The table's rows in its stop order.
@@ -49,11 +59,25 @@ struct ProgramTable {
 };
 ProgramTable programs();
 
-// The program a service name selects (compared exactly, in a fixed order), or null for none.
+// The program a service name selects (compared exactly; the names of the rows are disjoint), or
+// null for none.
 const ClientProgram *programFor(std::string_view serviceName);
 
-// Stops every program of the table, in the table's own order (ez-ipupdate, phddns, noip2), each
-// followed by a DEBUG line "Process killed: <name>" under pcLogAs.
+// Whether the row lists serviceName among its services.
+bool selects(const ClientProgram &program, std::string_view serviceName);
+
+// Stands where the password stands in a line shown in the log.
+constexpr const char kPasswordMask[] = "****";
+
+// The lines of a start and a stop: the line of a start a row logs, with the program, the client's
+// path, the line (masked) and the notified address; the failure of a start the shell reported,
+// with the row's word, the spawn's result and the status; a stopped program.
+#define LAUNCH_START_LINE "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n"
+#define LAUNCH_FAILED_LINE "%s process failed to start nRet = [%d] nChildStatus [%d]\n"
+#define LAUNCH_STOPPED_LINE "Process killed: %s\n"
+
+// Stops every program of the table, in the table's own order, each followed by a DEBUG line
+// "Process killed: <name>" under pcLogAs.
 void stopAll(const char *pcLogAs);
 
 enum class Outcome {
@@ -67,9 +91,9 @@ struct StartResult {
     int code; // 0 unless Failed: then the nonzero result of the spawn, or -1 when refused
 };
 
-// Starts ez-ipupdate ("dyndns", "qdns"), noip2 ("noip") or phddns ("phddns"). A start is refused
-// (-1) when its line does not fit, a phddns file value holds a line break, or the phddns file
-// cannot be written. A step of the respawn cycle: its lines log under "sl_dyndns_respawn_daemon".
+// Starts the program the service name selects, through its row. A start is refused (-1) when its
+// line does not fit, its row's check refuses the values, or what it reads cannot be prepared. A
+// step of the respawn cycle: its lines log under its name (logname::kRespawn).
 StartResult start(const DdnsLaunchArgs &args);
 
 } // namespace launch

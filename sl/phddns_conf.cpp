@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "log/log.h"
+#include "log/log_names.h"
 #include "sl/client_files.h"
 #include "sl/respawn.h"
 #include "utils/result_codes.h"
@@ -81,14 +82,14 @@ int finalPath(Path &out, int removed, int why)
     if (lstat(kPhddnsConfPath, &link) != 0 || !S_ISLNK(link.st_mode))
         return joinPath(out, kPhddnsConfPath) ? codes::kOk : codes::kFailed;
     if (link.st_uid != 0 && link.st_uid != geteuid()) {
-        SL_LOG_ERROR_AS(respawn::kLogAs, "%s is a link owned by another user, phddns not started\n", kPhddnsConfPath);
+        SL_LOG_ERROR_AS(logname::kRespawn, "%s is a link owned by another user, phddns not started\n", kPhddnsConfPath);
         return codes::kFailed;
     }
     Path target;
     ssize_t n = readlink(kPhddnsConfPath, target, sizeof target - 1);
     if (n < 0 || static_cast<size_t>(n) >= sizeof target - 1) {
         perror(kPhddnsConfPath);
-        SL_LOG_ERROR_AS(respawn::kLogAs, "Cannot read the link %s, phddns not started\n", kPhddnsConfPath);
+        SL_LOG_ERROR_AS(logname::kRespawn, "Cannot read the link %s, phddns not started\n", kPhddnsConfPath);
         return codes::kFailed;
     }
     target[n] = '\0';
@@ -144,7 +145,7 @@ void removeLeftovers(const char *path)
             !S_ISREG(st.st_mode) || st.st_uid != geteuid())
             continue;
         if (unlinkat(dirfd(dir), entry->d_name, 0) == 0)
-            SL_LOG_DEBUG_AS(respawn::kLogAs, "Removed %s/%s left by an earlier start\n", folder, entry->d_name);
+            SL_LOG_DEBUG_AS(logname::kRespawn, "Removed %s/%s left by an earlier start\n", folder, entry->d_name);
     }
     closedir(dir);
 }
@@ -184,7 +185,7 @@ int writeConf(std::string_view userName, std::string_view password, std::string_
     const int removed = remove(kPhddnsConfPath);
     const int why = errno;
     if (removed == 0)
-        SL_LOG_DEBUG_AS(respawn::kLogAs, "Removed %s", kPhddnsConfPath);
+        SL_LOG_DEBUG_AS(logname::kRespawn, "Removed %s", kPhddnsConfPath);
     else
         perror("Remove");
 
@@ -202,7 +203,7 @@ int writeConf(std::string_view userName, std::string_view password, std::string_
             close(fd);
             unlink(sTemp);
         }
-        SL_LOG_ERROR_AS(respawn::kLogAs, "Cannot open %s, phddns not started\n", sFinal);
+        SL_LOG_ERROR_AS(logname::kRespawn, "Cannot open %s, phddns not started\n", sFinal);
         return codes::kFailed;
     }
     bool written = writeLines(file, userName, password, ifName);
@@ -211,13 +212,13 @@ int writeConf(std::string_view userName, std::string_view password, std::string_
     written = fclose(file) == 0 && written;
     if (!written) {
         unlink(sTemp);
-        SL_LOG_ERROR_AS(respawn::kLogAs, "Writing %s failed, phddns not started\n", sFinal);
+        SL_LOG_ERROR_AS(logname::kRespawn, "Writing %s failed, phddns not started\n", sFinal);
         return codes::kFailed;
     }
     if (rename(sTemp, sFinal) != 0) {
         perror(sFinal);
         unlink(sTemp);
-        SL_LOG_ERROR_AS(respawn::kLogAs, "Cannot replace %s, phddns not started\n", sFinal);
+        SL_LOG_ERROR_AS(logname::kRespawn, "Cannot replace %s, phddns not started\n", sFinal);
         return codes::kFailed;
     }
     return codes::kOk;

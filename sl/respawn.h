@@ -4,12 +4,13 @@
 #define VOZIRORUZ_SL_RESPAWN_H
 
 #include "framework/sl_data.h"
+#include "log/log_names.h"
 
 namespace respawn {
 
-// The name the cycle's lines log under, those of its steps (the client launch and the phddns file)
-// included.
-constexpr const char *kLogAs = "sl_dyndns_respawn_daemon";
+// The cycle's own name in its two files (respawn.cpp, respawn_values.cpp); everything else names
+// logname::kRespawn.
+constexpr const char *kLogAs = logname::kRespawn;
 
 // Runs one cycle for the request in progress (gpxSlData and gunSid already set): 0 or a failure code.
 int cycle(SlData *pxRequest);

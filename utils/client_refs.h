@@ -5,22 +5,46 @@
 #ifndef VOZIRORUZ_UTILS_CLIENT_REFS_H
 #define VOZIRORUZ_UTILS_CLIENT_REFS_H
 
+#include <stddef.h>
+
 #include "framework/help_objlist.h"
 #include "framework/sl_callbacks.h"
+#include "utils/model_ids.h"
 
-namespace utils {
-// Validation's steps, reference resolution included, log under the exported routine's name.
-constexpr const char *kValidationLogAs = "utils_validateRequest";
-} // namespace utils
+// The two parameters by which a Client names one object, by its path and by its Name, and the
+// table whose objects the path names.
+struct RefPair {
+    const char *pcPathParam; // holds the object path
+    int16_t pathId;
+    const char *pcNameParam; // holds the object's Name
+    int16_t nameId;
+    const char *pcTable;
+    // The kind of the table's objects and the id of their Name, where a request can carry them:
+    // requests carry only "Device.DynamicDNS." objects, so never an interface (0).
+    uint16_t requestOid;
+    int16_t tableNameId;
+};
 
-// One side of each pair: the path value when the request carries the path, else the vendor Name.
+// Every pair, in the order a Client's are resolved.
+inline constexpr RefPair kRefPairs[] = {
+    {"Interface", model::kClientInterfaceId, "X_QUORVA_COM_Interface", model::kClientXInterfaceId,
+     "Device.IP.Interface.", 0, 0},
+    {"Server", model::kClientServerId, "X_QUORVA_COM_Server", model::kClientXServerId, "Device.DynamicDNS.Server.",
+     model::kServerOid, model::kServerNameId},
+};
+constexpr size_t kRefPairCount = sizeof kRefPairs / sizeof kRefPairs[0];
+
+// What one Client object carries of one pair: the path's value when it carries the path, else the
+// Name's.
+struct CarriedRef {
+    char value[PARAM_VALUE_LEN];
+    unsigned hasPath : 1;
+    unsigned hasName : 1;
+};
+
+// A Client's references, by the index of their pair in kRefPairs.
 struct ClientRefs {
-    char serverRef[PARAM_VALUE_LEN];
-    char ifaceRef[PARAM_VALUE_LEN];
-    unsigned hasServer : 1;     // Server (id 10)
-    unsigned hasXServer : 1;    // X_QUORVA_COM_Server (id 100)
-    unsigned hasInterface : 1;  // Interface (id 11)
-    unsigned hasXInterface : 1; // X_QUORVA_COM_Interface (id 101)
+    CarriedRef pair[kRefPairCount];
 };
 
 // Working storage of one validation call, zero-filled on entry.

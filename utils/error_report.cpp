@@ -2,6 +2,7 @@
 // The error list of a refused modify: one object per path, one entry per parameter, holding the
 // message as value and the code as paramId.
 #include "log/log.h"
+#include "log/log_names.h"
 #include "utils/call_state.h"
 #include "utils/list_create.h"
 #include "utils/list_entries.h"
@@ -11,21 +12,18 @@
 
 namespace {
 
-// Every step of the record logs under its exported name.
-constexpr char kLogAs[] = "utils_updateErrForParam";
-
 int recordError(char *pcPath, const char *pcParamName, const char *pcParamValue, int16_t code)
 {
     if (!gpxErrObj) {
         ObjList *list = HELP_CREATE_OBJ();
         if (!list) {
-            SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : creating object list failed\n", codes::kFailed);
+            SL_LOG_CRITICAL_AS(logname::kErrorReport, "Error[%d] : creating object list failed\n", codes::kFailed);
             return codes::kFailed;
         }
         gpxErrObj = list;
     }
     // A path with no room for its "." is not recorded rather than cut.
-    if (int nRet = objpath::complete(kLogAs, pcPath, "recorded"))
+    if (int nRet = objpath::complete(logname::kErrorReport, pcPath, "recorded"))
         return nRet;
 
     const listentries::Setting setting{
@@ -36,13 +34,14 @@ int recordError(char *pcPath, const char *pcParamName, const char *pcParamValue,
     case listentries::Outcome::ObjectOnly:
         return codes::kOk;
     case listentries::Outcome::ParamRefused:
-        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating Param failed\n", codes::kNoList);
+        SL_LOG_CRITICAL_AS(logname::kErrorReport, "Error[%d] : Updating Param failed\n", codes::kNoList);
         return codes::kNoList;
     case listentries::Outcome::ObjectRefused:
-        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating objlist failed- Objname [%.256s]\n", codes::kNoList, pcPath);
+        SL_LOG_CRITICAL_AS(logname::kErrorReport, "Error[%d] : Updating objlist failed- Objname [%.256s]\n",
+                           codes::kNoList, pcPath);
         return codes::kNoList;
     case listentries::Outcome::ParamRefusedOnNew:
-        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating ParamList failed\n", codes::kNoList);
+        SL_LOG_CRITICAL_AS(logname::kErrorReport, "Error[%d] : Updating ParamList failed\n", codes::kNoList);
         return codes::kNoList;
     }
     return codes::kFailed;

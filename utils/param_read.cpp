@@ -5,6 +5,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "utils/object_path.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
@@ -12,13 +13,10 @@
 
 namespace {
 
-// The walk is a step of the exported read and logs under its name.
-constexpr char kLogAs[] = "utils_getParamValue";
-
 int findValue(ObjList *list, const char *pcPath, const char *pcParamName, char *out)
 {
     for (ObjList &obj : framework::objects(list)) {
-        if (int nRet = objpath::complete(kLogAs, obj.objName, "compared"))
+        if (int nRet = objpath::complete(logname::kParamRead, obj.objName, "compared"))
             return nRet;
         if (strncmp(obj.objName, pcPath, OBJ_NAME_LEN) != 0)
             continue;

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "log/log.h"
+#include "log/log_names.h"
 #include "utils/call_state.h"
 #include "utils/list_create.h"
 #include "utils/list_entries.h"
@@ -38,9 +39,6 @@ SL_EXPORT_ROUTINE(utils_getLastChar)
 
 namespace {
 
-// Every step of the write-back logs under its exported name.
-constexpr char kLogAs[] = "utils_updateParamValueinDB";
-
 int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags,
                listentries::PathHint *hint)
 {
@@ -48,19 +46,19 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
     if (!list) {
         list = HELP_CREATE_OBJ();
         if (!list) {
-            SL_LOG_CRITICAL_AS(kLogAs, "Creating object failed\n");
+            SL_LOG_CRITICAL_AS(logname::kParamWrite, "Creating object failed\n");
             return codes::kNoRequestList;
         }
         gpxSlData->objList = list;
     }
-    if (int nRet = objpath::complete(kLogAs, pcPath, "written"))
+    if (int nRet = objpath::complete(logname::kParamWrite, pcPath, "written"))
         return nRet;
 
     const listentries::Setting setting{pcPath,       gpxSlData->sid, objFlags, pcParamName,
                                        pcParamValue, paramId,        false,    objFlags == OBJ_FLAG_DELETE};
     switch (listentries::set(list, setting, hint)) {
     case listentries::Outcome::Updated:
-        SL_LOG_DEBUG_AS(kLogAs,
+        SL_LOG_DEBUG_AS(logname::kParamWrite,
                         "Object and Param present in psxldata updating DB pcPath : [%.256s] pcParamName:[%s] "
                         "pcParamValue:[%.1024s]\n",
                         pcPath, pcParamName, pcParamValue);
@@ -69,12 +67,13 @@ int writeParam(char *pcPath, const char *pcParamName, int16_t paramId, const cha
     case listentries::Outcome::ObjectOnly:
         return codes::kOk;
     case listentries::Outcome::ObjectRefused:
-        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating objlist failed [%.256s]\n", codes::kFailed, pcPath);
+        SL_LOG_CRITICAL_AS(logname::kParamWrite, "Error[%d] : Updating objlist failed [%.256s]\n", codes::kFailed,
+                           pcPath);
         return codes::kFailed;
     case listentries::Outcome::ParamRefused:
     case listentries::Outcome::ParamRefusedOnNew:
         // Reported like the error list does, so the lost write is visible.
-        SL_LOG_CRITICAL_AS(kLogAs, "Error[%d] : Updating Param failed\n", codes::kNoList);
+        SL_LOG_CRITICAL_AS(logname::kParamWrite, "Error[%d] : Updating Param failed\n", codes::kNoList);
         return codes::kNoList;
     }
     return codes::kFailed;
@@ -87,10 +86,10 @@ namespace paramwrite {
 int update(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags,
            listentries::PathHint *hint)
 {
-    SL_LOG_DEBUG_AS(kLogAs, "Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName,
+    SL_LOG_DEBUG_AS(logname::kParamWrite, "Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName,
                     pcParamValue);
     int nRet = writeParam(pcPath, pcParamName, paramId, pcParamValue, objFlags, hint);
-    SL_LOG_INFO_AS(kLogAs,
+    SL_LOG_INFO_AS(logname::kParamWrite,
                    "Update Object To DB Success[%d] pcPath : [%.256s] pcParamName:[%s] pcParamValue:[%.1024s]\n", nRet,
                    pcPath, pcParamName, pcParamValue);
     return nRet;

@@ -9,6 +9,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "utils/check_failure.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
@@ -20,34 +21,6 @@
 #include "utils/utils.h"
 
 namespace {
-
-// The parameters of one pair and the table whose objects the path names.
-struct RefPair {
-    const char *pcPathParam; // holds the object path
-    int16_t pathId;
-    const char *pcNameParam; // holds the object's Name
-    int16_t nameId;
-    const char *pcTable;
-    // The kind of the table's objects and the id of their Name, where a request can carry them:
-    // requests carry only "Device.DynamicDNS." objects, so never an interface (0).
-    uint16_t requestOid;
-    int16_t tableNameId;
-};
-
-constexpr RefPair kInterfacePair{"Interface",
-                                 model::kClientInterfaceId,
-                                 "X_QUORVA_COM_Interface",
-                                 model::kClientXInterfaceId,
-                                 "Device.IP.Interface.",
-                                 0,
-                                 0};
-constexpr RefPair kServerPair{"Server",
-                              model::kClientServerId,
-                              "X_QUORVA_COM_Server",
-                              model::kClientXServerId,
-                              "Device.DynamicDNS.Server.",
-                              model::kServerOid,
-                              model::kServerNameId};
 
 // What the request says of the object a path names: whether it carries it, deletes it, and the
 // Name it gives it.
@@ -68,7 +41,7 @@ int writeName(ObjList *pxClient, const RefPair &pair, const char *pcName)
 {
     int nRet = utils_updateParamValueinDB(pxClient->objName, pair.pcNameParam, pair.nameId, pcName, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Value[%.1024s] Failed.\n", nRet,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Object[%.256s]Param [%s] Value[%.1024s] Failed.\n", nRet,
                         pxClient->objName, pair.pcNameParam, pcName);
     return nRet;
 }
@@ -84,7 +57,7 @@ int writePath(ObjList *pxClient, const RefPair &pair, ObjList &found, Validation
     int nRet =
         utils_updateParamValueinDB(pxClient->objName, pair.pcPathParam, pair.pathId, pcFoundPath, OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Object[%.256s]Param [%s] Value[%.256s] Failed.\n", nRet,
                         pxClient->objName, pair.pcPathParam, found.objName);
     return nRet;
 }
@@ -93,7 +66,7 @@ int writeEmpty(ObjList *pxClient, const char *pcParam, int16_t id)
 {
     int nRet = utils_updateParamValueinDB(pxClient->objName, pcParam, id, "", OBJ_FLAG_ADDED);
     if (nRet != 0)
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Object[%.256s]Param [%s] Empty.\n", nRet, pxClient->objName,
                         pcParam);
     return nRet;
 }
@@ -111,18 +84,18 @@ int nameFromPath(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     if (carried.name)
         return writeName(pxClient, pair, carried.name->paramValue);
 
-    utils::ListOwner answer(dbquery::newList(utils::kValidationLogAs));
+    utils::ListOwner answer(dbquery::newList(logname::kValidation));
     if (!answer)
         return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pcRef, "Name", GET_BY_PATH_MARK);
     if (nRet != 0) {
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet, pcRef,
                         "Name");
         return nRet;
     }
     nRet = utils_getParamValue(answer.get(), pair.pcTable, "Name", work.sLookup);
     if (nRet != 0) {
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", nRet);
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Invalid Parameter value\n", nRet);
         return utils::recordCheckFailure(pxClient->objName, pair.pcPathParam, "Invalid Parameter value", nRet);
     }
     return writeName(pxClient, pair, work.sLookup);
@@ -146,12 +119,12 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
             return nRet;
     }
 
-    utils::ListOwner answer(dbquery::newList(utils::kValidationLogAs));
+    utils::ListOwner answer(dbquery::newList(logname::kValidation));
     if (!answer)
         return codes::kNoList;
     int nRet = dbquery::byParam(answer.get(), work.block, pair.pcTable, "Name", pcRef);
     if (nRet != 0) {
-        SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet,
+        SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Retrieving value of [%s.%s] from DB failed.\n", nRet,
                         pair.pcTable, pcRef);
         return nRet;
     }
@@ -173,17 +146,16 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
         return codes::kOk;
     if (deleted)
         return utils::clearServerRefs(pxClient->objName);
-    SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", codes::kFailed);
+    SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Invalid Parameter value\n", codes::kFailed);
     return codes::kFailed;
 }
 
-int resolvePair(ObjList *pxClient, const RefPair &pair, bool hasPath, bool hasName, const char *pcRef,
-                ValidationScratch &work)
+int resolvePair(ObjList *pxClient, const RefPair &pair, const CarriedRef &ref, ValidationScratch &work)
 {
-    if (hasPath)
-        return nameFromPath(pxClient, pair, pcRef, work);
-    if (hasName)
-        return pathFromName(pxClient, pair, pcRef, work);
+    if (ref.hasPath)
+        return nameFromPath(pxClient, pair, ref.value, work);
+    if (ref.hasName)
+        return pathFromName(pxClient, pair, ref.value, work);
     return codes::kOk;
 }
 
@@ -193,11 +165,10 @@ namespace utils {
 
 int resolveClientRefs(ObjList *pxClient, ValidationScratch &work)
 {
-    const ClientRefs &refs = work.refs;
-    int nRet = resolvePair(pxClient, kInterfacePair, refs.hasInterface, refs.hasXInterface, refs.ifaceRef, work);
-    if (nRet != 0)
-        return nRet;
-    return resolvePair(pxClient, kServerPair, refs.hasServer, refs.hasXServer, refs.serverRef, work);
+    for (size_t i = 0; i < kRefPairCount; ++i)
+        if (int nRet = resolvePair(pxClient, kRefPairs[i], work.refs.pair[i], work))
+            return nRet;
+    return codes::kOk;
 }
 
 } // namespace utils

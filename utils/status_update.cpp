@@ -58,7 +58,7 @@ extern "C" int utils_updateStatus(ParamList *pxNotifyData)
         cutToClient(report.sObjName);
     auto given = [](const char *pcValue) { return pcValue[0] != '\0' ? pcValue : nullptr; };
     return writerows::write(__func__, report.sObjName,
-                            {{"Status", model::kClientStatusId, given(report.sStatus), "Status", "Status"},
+                            {{"Status", model::kClientStatusId, given(report.sStatus)},
                              {"LastError", model::kClientLastErrorId, given(report.sLastError), "Status", "Error"},
                              {"X_QUORVA_COM_Pid", model::kClientXPidId, given(report.sPid), "Status", "Pid"}});
 }

@@ -8,7 +8,9 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "utils/check_failure.h"
+#include "utils/clean_ups.h"
 #include "utils/client_refs.h"
 #include "utils/db_query.h"
 #include "utils/list_owner.h"
@@ -31,7 +33,7 @@ int checkBool(ObjList &obj, ParamList &param)
     int nRet = utils_getBool(param.paramValue, &unused);
     if (nRet == 0)
         return 0;
-    SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", nRet);
+    SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Invalid Parameter value\n", nRet);
     return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, nRet);
 }
 
@@ -41,45 +43,37 @@ int refuseQueryMarker(ObjList &obj, ParamList &param)
 {
     if (text::field(param.paramValue) != GET_BY_PATH_MARK)
         return 0;
-    SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Invalid Parameter value\n", codes::kNotAccepted);
+    SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Invalid Parameter value\n", codes::kNotAccepted);
     return utils::recordCheckFailure(obj.objName, param.paramName, kInvalidValue, codes::kNotAccepted);
 }
 
-// Collects the references and checks Enable. Of both parameters of a pair the path wins, in
-// whatever order they come: resolution then rewrites the Name from it.
+// Takes a parameter of one of the Client's reference pairs. Of both parameters of a pair the path
+// wins, in whatever order they come: resolution then rewrites the Name from it.
+int takeReference(ObjList &obj, ParamList &param, ClientRefs &refs)
+{
+    for (size_t i = 0; i < kRefPairCount; ++i) {
+        CarriedRef &ref = refs.pair[i];
+        if (param.paramId == kRefPairs[i].pathId) {
+            ref.hasPath = 1;
+            text::copyBounded(ref.value, param.paramValue);
+        } else if (param.paramId == kRefPairs[i].nameId) {
+            if (int nRet = refuseQueryMarker(obj, param))
+                return nRet;
+            ref.hasName = 1;
+            if (!ref.hasPath)
+                text::copyBounded(ref.value, param.paramValue);
+        }
+    }
+    return 0;
+}
+
+// Collects the references and checks Enable.
 int clientPass(ObjList &obj, ClientRefs &refs)
 {
     for (ParamList &param : framework::params(&obj)) {
-        switch (param.paramId) {
-        case model::kClientEnableId:
-            if (int nRet = checkBool(obj, param))
-                return nRet;
-            break;
-        case model::kClientServerId:
-            refs.hasServer = 1;
-            text::copyBounded(refs.serverRef, param.paramValue);
-            break;
-        case model::kClientXServerId:
-            if (int nRet = refuseQueryMarker(obj, param))
-                return nRet;
-            refs.hasXServer = 1;
-            if (!refs.hasServer)
-                text::copyBounded(refs.serverRef, param.paramValue);
-            break;
-        case model::kClientInterfaceId:
-            refs.hasInterface = 1;
-            text::copyBounded(refs.ifaceRef, param.paramValue);
-            break;
-        case model::kClientXInterfaceId:
-            if (int nRet = refuseQueryMarker(obj, param))
-                return nRet;
-            refs.hasXInterface = 1;
-            if (!refs.hasInterface)
-                text::copyBounded(refs.ifaceRef, param.paramValue);
-            break;
-        default:
-            break;
-        }
+        int nRet = param.paramId == model::kClientEnableId ? checkBool(obj, param) : takeReference(obj, param, refs);
+        if (nRet != 0)
+            return nRet;
     }
     return 0;
 }
@@ -93,7 +87,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
             nRet = utils_validateSupportedList(pxStored, model::kDynamicDnsOid, model::kSupportedServicesId,
                                                param.paramValue);
             if (nRet != 0) {
-                SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Value Should be present in Supported List\n", nRet);
+                SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Value Should be present in Supported List\n", nRet);
                 return utils::recordCheckFailure(obj.objName, param.paramName, kNotInServices, nRet);
             }
             break;
@@ -101,7 +95,7 @@ int serverChecks(ObjList &obj, ObjList *pxStored)
             nRet = utils_validateSupportedList(pxStored, model::kServerOid, model::kSupportedProtocolsId,
                                                param.paramValue);
             if (nRet != 0) {
-                SL_LOG_ERROR_AS(utils::kValidationLogAs, "Error[%d]:Value Should be present in SupportedList\n", nRet);
+                SL_LOG_ERROR_AS(logname::kValidation, "Error[%d]:Value Should be present in SupportedList\n", nRet);
                 return utils::recordCheckFailure(obj.objName, param.paramName, kNotInProtocols, nRet);
             }
             break;
@@ -139,7 +133,7 @@ bool requestSetsServerOf(const ValidationScratch &work, std::string_view clientP
 // leaves it empty.
 ObjList *storedClientServers(ValidationScratch &work)
 {
-    ObjList *clients = dbquery::newList(utils::kValidationLogAs);
+    ObjList *clients = dbquery::newList(logname::kValidation);
     if (clients)
         (void)dbquery::byParam(clients, work.block, "Device.DynamicDNS.Client.", "Server", GET_BY_PATH_MARK);
     return clients;
@@ -148,7 +142,7 @@ ObjList *storedClientServers(ValidationScratch &work)
 // Clears, in the request, the server references of every stored client that names o exactly.
 int clearServerReferences(ObjList &o, ValidationScratch &work)
 {
-    SL_LOG_INFO_AS(utils::kValidationLogAs, "Object is Set to delete [%.256s].", o.objName);
+    SL_LOG_INFO_AS(logname::kValidation, "Object is Set to delete [%.256s].", o.objName);
     utils::ListOwner clients(storedClientServers(work));
     if (!clients)
         return codes::kNoList;
@@ -159,7 +153,7 @@ int clearServerReferences(ObjList &o, ValidationScratch &work)
         for (ParamList &param : framework::params(&client)) {
             if (param.paramId != model::kClientServerId)
                 continue;
-            SL_LOG_DEBUG_AS(utils::kValidationLogAs, "param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
+            SL_LOG_DEBUG_AS(logname::kValidation, "param : [%.1024s] obj [%.256s]", param.paramValue, o.objName);
             if (text::field(param.paramValue) != text::field(o.objName) ||
                 requestSetsServerOf(work, text::field(client.objName)))
                 continue;
@@ -192,7 +186,7 @@ int carryRename(ObjList &server, ValidationScratch &work)
     ParamList *oldName = stored ? lookup::paramOf(*stored, model::kServerNameId) : nullptr;
     if (!newName || !oldName || text::field(newName->paramValue) == text::field(oldName->paramValue))
         return 0;
-    SL_LOG_INFO_AS(utils::kValidationLogAs, "Server [%.256s] renamed from [%.1024s] to [%.1024s].\n", server.objName,
+    SL_LOG_INFO_AS(logname::kValidation, "Server [%.256s] renamed from [%.1024s] to [%.1024s].\n", server.objName,
                    oldName->paramValue, newName->paramValue);
     utils::ListOwner clients(storedClientServers(work));
     if (!clients)
@@ -203,9 +197,9 @@ int carryRename(ObjList &server, ValidationScratch &work)
             !namesServer(work, client, text::field(server.objName), text::field(oldName->paramValue)) ||
             requestSetsServerOf(work, text::field(client.objName)))
             continue;
-        if (int nRet = writerows::write(utils::kValidationLogAs, client.objName,
-                                        {{"X_QUORVA_COM_Server", model::kClientXServerId, newName->paramValue, "Status",
-                                          "X_QUORVA_COM_Server"}}))
+        if (int nRet =
+                writerows::write(logname::kValidation, client.objName,
+                                 {{"X_QUORVA_COM_Server", model::kClientXServerId, newName->paramValue, "Status"}}))
             return nRet;
     }
     return 0;
@@ -215,7 +209,8 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
 {
     switch (obj.oid) {
     case model::kClientOid: {
-        work.refs.hasServer = work.refs.hasXServer = work.refs.hasInterface = work.refs.hasXInterface = 0;
+        for (CarriedRef &ref : work.refs.pair)
+            ref.hasPath = ref.hasName = 0;
         if (int nRet = clientPass(obj, work.refs))
             return nRet;
         if (lookup::deletes(obj))
@@ -255,7 +250,7 @@ int visitTaken(const TakenObjects &last, ObjList *pxStored, ValidationScratch &w
             return nRet;
     for (size_t i = 0; i < last.count; ++i) {
         ObjList &obj = *last.objects[i];
-        SL_LOG_DEBUG_AS(utils::kValidationLogAs, "ObjName is %.256s\n", obj.objName);
+        SL_LOG_DEBUG_AS(logname::kValidation, "ObjName is %.256s\n", obj.objName);
         if (int nRet = validateObject(obj, pxStored, work))
             return nRet;
     }
@@ -282,10 +277,7 @@ namespace utils {
 
 int clearServerRefs(char *pcClientPath)
 {
-    return writerows::write(kValidationLogAs, pcClientPath,
-                            {{"X_QUORVA_COM_Server", model::kClientXServerId, "", "Status", "X_QUORVA_COM_Server"},
-                             {"Server", model::kClientServerId, "", "Status", "Server"},
-                             {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+    return writerows::writeTable(logname::kValidation, pcClientPath, cleanups::kServerGone);
 }
 
 } // namespace utils

@@ -5,6 +5,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "utils/clean_ups.h"
 #include "utils/db_query.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
@@ -52,10 +53,7 @@ extern "C" int utils_updateInterfaceOnWANDelete(ParamList *pxNotifyData)
         for (ParamList &param : framework::params(&obj)) {
             if (param.paramId != model::kClientXInterfaceId || strcmp(param.paramValue, sIfName) != 0)
                 continue;
-            nRet = writerows::write(__func__, obj.objName,
-                                    {{kIfNameParam, model::kClientXInterfaceId, "", "Status", kIfNameParam},
-                                     {"Interface", model::kClientInterfaceId, "", "Status", "Interface"},
-                                     {"Status", model::kClientStatusId, "Error_Misconfigured", "Status", "Status"}});
+            nRet = writerows::writeTable(__func__, obj.objName, cleanups::kInterfaceGone);
             if (nRet != 0)
                 return nRet;
         }

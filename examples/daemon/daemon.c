@@ -4,10 +4,10 @@
    a gateway, printing what it hands the library and what comes back. docs/integration.md explains
    every step.
 
-   Start it only through examples/daemon/run. The library stops every ez-ipupdate, phddns and noip2
-   it can see by name and writes /etc/phlinux.conf and /tmp/noip; run starts this program in PID and
-   mount namespaces of its own (a private /etc and /tmp, the stand-in update programs first on PATH)
-   and sets VOZIRORUZ_EXAMPLE_SANDBOX. Without that variable it refuses to start, so a copy started
+   Start it only through examples/daemon/run. The library stops every update program it starts
+   that it can see, by name, and writes /etc/phlinux.conf and /tmp/noip; run starts this program in
+   PID and mount namespaces of its own (a private /etc and /tmp, the stand-in update programs first
+   on PATH) and sets VOZIRORUZ_EXAMPLE_SANDBOX. Without that variable it refuses to start, so a copy started
    by hand stops nothing of the machine's.
 
    Usage: example-daemon [-l SETTING] LIBRARY
@@ -357,7 +357,7 @@ int main(int argc, char **argv)
     const char *sandbox = getenv("VOZIRORUZ_EXAMPLE_SANDBOX");
     if (!sandbox || !*sandbox) {
         fprintf(stderr, "example-daemon: refusing to start outside examples/daemon/run: the library stops every "
-                        "ez-ipupdate, phddns and noip2 it can see by name and writes /etc/phlinux.conf and "
+                        "update program it starts that it can see, by name, and writes /etc/phlinux.conf and "
                         "/tmp/noip, and run gives it namespaces where that reaches nothing else "
                         "(VOZIRORUZ_EXAMPLE_SANDBOX is not set)\n");
         return 2;

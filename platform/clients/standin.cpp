@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Stand-in for the update programs ez-ipupdate, noip2 and phddns (one source, built under each
+// Stand-in for the update programs of the library's program table (one source, built under each
 // name): it records how it was started and, like the real programs, goes to the background when
 // asked; the ez-ipupdate stand-in then reports its status to the daemon through its socket.
 //
@@ -14,7 +14,7 @@
 //   args0      the arguments after the program name, each followed by one NUL byte: the exact bytes
 //   argv       the same, one argument a line, for reading (an argument holding a newline spans
 //              lines; args0 is the exact form)
-//   conf       a copy of the file named by -c as it was at the start (phddns, noip2), when readable
+//   conf       a copy of the file named by -c as it was at the start, when readable
 //   pid        the process id that stays: the background process after --daemon or -d, else this
 //   report     ez-ipupdate in the background: the command it sent the daemon, one word a line;
 //              report.out what the daemon answered (output, then errors), report.rc its exit code
@@ -23,15 +23,11 @@
 // Without VOZIRORUZ_CLIENT_LOG the program refuses to run (exit 2), so it never writes elsewhere; so
 // does one whose VOZIRORUZ_CLIENT_LOG_FD names no open folder.
 //
-// Behaviour by program:
-//   ez-ipupdate  --daemon: background; there, when SERVD_HOST_SOCKET names the daemon's socket (a
-//                path, or @name for an abstract one), sends it "notify status"
-//                obj_name=<--obj_name> Status=<$VOZIRORUZ_EZ_STATUS or Updated> Pid=<its pid>.
-//                Without --daemon it records and exits (a foreground report could wait forever on a
-//                daemon that is waiting for this program).
-//   noip2        -C: writes the file named by -c (its options, one "name = value" a line), exits 0.
-//                Otherwise: exits 1 when the -c file is missing, else background.
-//   phddns       -d: background. Exits 1 when the -c file is missing.
+// Behaviour by program: its row of kBehaviours below (a program without one does not build).
+// A program that reports does so in the background: when SERVD_HOST_SOCKET names the daemon's
+// socket (a path, or @name for an abstract one), it sends it "notify status" obj_name=<--obj_name>
+// Status=<$VOZIRORUZ_EZ_STATUS or Updated> Pid=<its pid>. In the foreground it records and exits
+// (a foreground report could wait forever on a daemon that is waiting for this program).
 // A background process lingers $VOZIRORUZ_CLIENT_LINGER seconds (default 0) before it ends, so
 // tests can see it stopped by name. Its standard streams never stay on the starter's.
 #include <errno.h>
@@ -44,8 +40,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
 #include "protocol/protocol.h"
 #include "whole_file.h"
 
@@ -56,6 +54,52 @@
 namespace {
 
 const char *const kProgram = STANDIN_PROGRAM;
+
+constexpr const char *kLogSetting = environment::named("VOZIRORUZ_CLIENT_LOG");
+constexpr const char *kLogFdSetting = environment::named("VOZIRORUZ_CLIENT_LOG_FD");
+constexpr const char *kLingerSetting = environment::named("VOZIRORUZ_CLIENT_LINGER");
+constexpr const char *kSocketSetting = environment::named("SERVD_HOST_SOCKET");
+constexpr const char *kStatusSetting = environment::named("VOZIRORUZ_EZ_STATUS");
+
+std::string optionValue(const std::vector<std::string> &args, const char *flag);
+
+// The file noip2 -C writes: its options, one "name = value" a line.
+std::string noipConfig(const std::vector<std::string> &args)
+{
+    std::string text = "# noip2 stand-in configuration\n";
+    const char *flags[][2] = {{"-u", "username"}, {"-p", "password"}, {"-I", "interface"}, {"-U", "interval"}};
+    for (const auto &f : flags)
+        text += std::string(f[1]) + " = " + optionValue(args, f[0]) + "\n";
+    return text;
+}
+
+// What a program does with the line the library starts it with.
+struct Behaviour {
+    const char *program;
+    // With this flag it writes the file -c names (the text confText makes) and exits, 0 when it
+    // could; null: it never writes one.
+    const char *writesConf;
+    std::string (*confText)(const std::vector<std::string> &args);
+    bool needsConf;         // without the file -c names it exits 1
+    const char *background; // the flag that sends it to the background; null: it always goes there
+    bool reports;           // in the background it reports its status to the daemon
+};
+
+constexpr Behaviour kBehaviours[] = {
+    {"ez-ipupdate", nullptr, nullptr, false, "--daemon", true},
+    {"noip2", "-C", noipConfig, true, nullptr, false},
+    {"phddns", nullptr, nullptr, true, "-d", false},
+};
+
+constexpr const Behaviour *behaviourOf(std::string_view program)
+{
+    for (const Behaviour &behaviour : kBehaviours)
+        if (program == behaviour.program)
+            return &behaviour;
+    return nullptr;
+}
+static_assert(behaviourOf(STANDIN_PROGRAM) != nullptr,
+              "the program STANDIN_PROGRAM names has no row in kBehaviours of platform/clients/standin.cpp");
 
 bool writeAll(int fd, const std::string &content)
 {
@@ -82,7 +126,7 @@ bool writeRecord(int record, const char *name, const std::string &content)
 // The record folder: the daemon's descriptor, or the path opened once. -1 with the reason.
 int openLog(const char *log, std::string &why)
 {
-    const char *given = getenv("VOZIRORUZ_CLIENT_LOG_FD");
+    const char *given = getenv(kLogFdSetting);
     struct stat st;
     if (given && *given) {
         char *end = nullptr;
@@ -152,7 +196,7 @@ bool hasFlag(const std::vector<std::string> &args, const char *flag)
 
 void lingerThenEnd(int record, int code)
 {
-    const char *linger = getenv("VOZIRORUZ_CLIENT_LINGER");
+    const char *linger = getenv(kLingerSetting);
     writeRecord(record, "done", "");
     if (linger && atoi(linger) > 0)
         sleep(static_cast<unsigned>(atoi(linger)));
@@ -162,10 +206,10 @@ void lingerThenEnd(int record, int code)
 // Sends the status report and waits for the answer; both go into the record.
 void reportStatus(int record, const std::vector<std::string> &args)
 {
-    const char *socket = getenv("SERVD_HOST_SOCKET");
+    const char *socket = getenv(kSocketSetting);
     if (!socket || !*socket)
         return;
-    const char *status = getenv("VOZIRORUZ_EZ_STATUS");
+    const char *status = getenv(kStatusSetting);
     std::vector<std::string> words = {"notify", "status", "obj_name=" + optionValue(args, "--obj_name"),
                                       std::string("Status=") + (status && *status ? status : "Updated"),
                                       "Pid=" + std::to_string(getpid())};
@@ -216,20 +260,11 @@ bool writeConfig(const std::string &path, const std::string &content)
     return fd >= 0 && writeAll(fd, content);
 }
 
-std::string noipConfig(const std::vector<std::string> &args)
-{
-    std::string text = "# noip2 stand-in configuration\n";
-    const char *flags[][2] = {{"-u", "username"}, {"-p", "password"}, {"-I", "interface"}, {"-U", "interval"}};
-    for (const auto &f : flags)
-        text += std::string(f[1]) + " = " + optionValue(args, f[0]) + "\n";
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
+    const char *log = getenv(kLogSetting);
     if (!log || !*log) {
         fprintf(stderr, "%s (stand-in): VOZIRORUZ_CLIENT_LOG is not set; nothing recorded\n", kProgram);
         return 2;
@@ -260,17 +295,14 @@ int main(int argc, char **argv)
     if (haveConf)
         writeRecord(record, "conf", conf);
 
-    std::string program = kProgram;
-    bool background = (program == "ez-ipupdate" && hasFlag(args, "--daemon")) ||
-                      (program == "phddns" && hasFlag(args, "-d")) || (program == "noip2" && !hasFlag(args, "-C"));
+    constexpr const Behaviour &behaviour = *behaviourOf(STANDIN_PROGRAM);
+    bool background = false;
     int code = 0;
-    if (program == "noip2") {
-        if (hasFlag(args, "-C"))
-            code = confPath.empty() || !writeConfig(confPath, noipConfig(args)) ? 1 : 0;
-        else
-            code = haveConf ? 0 : 1;
-    } else if (program == "phddns") {
-        code = haveConf ? 0 : 1;
+    if (behaviour.writesConf && hasFlag(args, behaviour.writesConf)) {
+        code = confPath.empty() || !writeConfig(confPath, behaviour.confText(args)) ? 1 : 0;
+    } else {
+        code = behaviour.needsConf && !haveConf ? 1 : 0;
+        background = !behaviour.background || hasFlag(args, behaviour.background);
     }
     if (code != 0 || !background) {
         writeRecord(record, "pid", std::to_string(getpid()) + "\n");
@@ -280,7 +312,7 @@ int main(int argc, char **argv)
 
     goBackground(record);
     writeRecord(record, "pid", std::to_string(getpid()) + "\n");
-    if (program == "ez-ipupdate")
+    if (behaviour.reports)
         reportStatus(record, args);
     lingerThenEnd(record, 0);
 }

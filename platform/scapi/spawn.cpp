@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "framework/scapi.h"
+#include "platform/environment.h"
 
 extern char **environ;
 
@@ -17,7 +18,8 @@ namespace {
 
 const char *shellProgram()
 {
-    const char *shell = getenv("SCAPI_SHELL");
+    constexpr const char *kShellSetting = environment::named("SCAPI_SHELL");
+    const char *shell = getenv(kShellSetting);
     return shell && *shell ? shell : "/bin/sh";
 }
 

@@ -7,7 +7,7 @@ root=$1
 cd "$root"
 missing=$(find . \( -path ./.git -o -path './build*' -o -path ./fuzz/corpus -o -path ./out \) -prune -o -type f \
     \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.cmake' -o -name '*.in' -o -name '*.map' \
-    -o -name '*.sh' -o -name CMakeLists.txt -o -path ./.ci/run -o -path ./tests/run -o -path ./tests/memcheck \
+    -o -name '*.sh' -o -name '*.bash' -o -name CMakeLists.txt -o -path ./.ci/run -o -path ./tests/run -o -path ./tests/memcheck \
     -o -path ./tests/soak -o -path ./bench/run -o -path ./fuzz/run -o -path ./examples/run \) -print |
     while read -r file; do
         head -n 3 "$file" | grep -q 'SPDX-License-Identifier: MIT' || echo "$file"

@@ -3,7 +3,7 @@
 # Installs the DevHost component of a tree configured with VOZIRORUZ_INSTALL_DEVHOST=ON into a
 # prefix other than the configured one, as a moved install, and plays the example gateway with the
 # installed servd-host while the build tree is hidden: the host, the library it loads and the
-# stand-ins it starts must all come from the install, and its manual page with it.
+# stand-ins it starts must all come from the install, and its manual page and completion with it.
 # usage: check_devhost.sh BUILD WORK   (WORK, outside BUILD, is emptied first; needs root or user
 # namespaces, as serve does)
 set -eu
@@ -37,7 +37,7 @@ fail() {
 }
 
 # What the installed host takes by default: the files installed with it, and no model.
-help=$("$host" --help)
+help=$("$host" --help | tr '\n' ' ' | tr -s ' ')
 lib=$(find "$tree" -name libvoziroruz.so)
 clients=$(find "$tree" -type d -name clients)
 echo "$help" | grep -qF "(default $lib)" || fail "--help does not name the installed library $lib"
@@ -52,6 +52,15 @@ if [ -z "$manpage" ]; then
     fail "no manual page servd-host.1 was installed"
 elif ! cmp -s "$manpage" "$top/docs/servd-host.1"; then
     fail "the installed $manpage is not docs/servd-host.1"
+fi
+# Its bash completion, where bash-completion looks for it by the command's name, and loadable.
+completion=$(find "$tree" -path '*/bash-completion/completions/servd-host')
+if [ -z "$completion" ]; then
+    fail "no bash completion servd-host was installed"
+elif ! cmp -s "$completion" "$top/docs/servd-host.bash"; then
+    fail "the installed $completion is not docs/servd-host.bash"
+elif ! bash -c ". '$completion' && complete -p servd-host" >/dev/null 2>&1; then
+    fail "bash does not take the completion $completion"
 fi
 
 # The example, with the build tree behind an empty mount.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The model file of a gateway model.
 #include "gateway_model.h"
+#include "support/program_services.h"
 
 namespace e2e {
 namespace {
@@ -34,7 +35,7 @@ std::string GatewayModel::text() const
     };
     for (size_t i = 0; i < interfaces.size(); ++i)
         line("Device.IP.Interface." + std::to_string(i + 1) + ".Name", interfaces[i]);
-    line("Device.DynamicDNS.SupportedServices", "dyndns,noip,phddns,qdns");
+    line("Device.DynamicDNS.SupportedServices", testsupport::programServices());
 
     const bool byPath = !interfaces.empty();
     for (size_t c = 0; c < clients.size(); ++c) {

@@ -39,7 +39,7 @@ struct GatewayModel {
     std::vector<ModelClient> clients;
     std::vector<ModelServer> servers;
 
-    // Interfaces, then the supported services (all four), the clients and the servers, each
+    // Interfaces, then the supported services (every one of the program table), the clients and the servers, each
     // numbered from 1 in the order given; a value left empty is no line.
     std::string text() const;
 };

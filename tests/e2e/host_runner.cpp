@@ -278,6 +278,20 @@ std::string Daemon::err() const
     return readFile(errFile_);
 }
 
+std::string unwrapped(const std::string &usage)
+{
+    std::string flat;
+    for (size_t at = 0; at < usage.size(); ++at) {
+        if (usage[at] == '\n' && at + 1 < usage.size() && usage[at + 1] == ' ') {
+            at = usage.find_first_not_of(' ', at + 1) - 1;
+            flat += ' ';
+        } else {
+            flat += usage[at];
+        }
+    }
+    return flat;
+}
+
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -86,6 +86,8 @@ private:
 };
 
 std::string readFile(const std::string &path);
+// The usage text with every entry on one line: each line break before an indented line a blank.
+std::string unwrapped(const std::string &usage);
 bool fileExists(const std::string &path);
 void writeFile(const std::string &path, const std::string &content);
 std::vector<std::string> listDir(const std::string &path);

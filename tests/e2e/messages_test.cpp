@@ -7,10 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
+#include <string.h>
+
+#include <algorithm>
 #include <functional>
 #include <iostream>
+#include <regex>
+#include <sstream>
 
+#include "framework/console_frame.h"
 #include "host_runner.h"
+#include "support/console_entries.h"
 #include "protocol/protocol.h"
 
 using namespace e2e;
@@ -232,3 +240,161 @@ TEST(E2eMessages, EveryMessageThatQuotesAnArgumentOrAWriteBackShowsItEscaped)
 }
 
 } // namespace
+
+namespace {
+
+// A text as a regular expression that matches it, but for a digit run, which stands for any (a
+// pid, a count), and "...", which stands for what a document leaves out.
+std::string pattern(const std::string &text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (text.compare(at, 3, "...") == 0) {
+            out += ".*";
+            at += 2;
+        } else if (isdigit(static_cast<unsigned char>(c))) {
+            while (at + 1 < text.size() && isdigit(static_cast<unsigned char>(text[at + 1])))
+                ++at;
+            out += "[0-9]+";
+        } else {
+            if (strchr("\\^$.|?*+()[]{}", c))
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+struct QuotedLine {
+    std::string where; // file:line
+    std::string text;  // from "voziroruz{" to the end of the entry
+};
+
+// The library's log lines a document quotes: each "voziroruz{NAME, ...}:MESSAGE" up to the end of
+// its line or the reset a console excerpt shows after it ("ESC[0m", "^[[0m").
+std::vector<QuotedLine> quotedLogLines(const std::string &file)
+{
+    std::vector<QuotedLine> quoted;
+    std::istringstream in(readFile(file));
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        for (size_t at = line.find("voziroruz{"); at != std::string::npos; at = line.find("voziroruz{", at + 1)) {
+            size_t end = std::min({line.find("ESC[", at), line.find("^[[", at), line.size()});
+            quoted.push_back(
+                {file.substr(file.rfind('/') + 1) + ":" + std::to_string(number), trimmed(line.substr(at, end - at))});
+        }
+    }
+    return quoted;
+}
+
+// Each library line in text: from "voziroruz{" to its line end or the console's reset.
+std::vector<std::string> loggedLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = text.find("voziroruz{"); at != std::string::npos; at = text.find("voziroruz{", at + 1))
+        lines.push_back(trimmed(text.substr(at, text.find_first_of("\n\033", at) - at)));
+    return lines;
+}
+
+} // namespace
+
+// The log lines the documents quote are lines the build logs: their names and messages, with "..."
+// for a source line (which changes with the source) and for what a document leaves out. The run is
+// the one the documents describe: the demo's scenario on its model, then the refusals they quote.
+TEST(E2eMessages, TheDocumentsQuoteLogLinesAsTheBuildLogsThem)
+{
+    WorkDir dir;
+    const std::string model = dir.file("gateway.model");
+    writeFile(model, readFile(std::string(E2E_EXAMPLES_DIR) + "/home-gateway.model"));
+    ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+    std::string printed;
+    {
+        Daemon daemon(model, {"--log", "72", "--stand-in-clients"});
+        ASSERT_TRUE(daemon.ready());
+        const std::string longPath = "Device.DynamicDNS.Client." + std::string(281, '7');
+        for (const std::vector<std::string> &command :
+             std::vector<std::vector<std::string>>{{"run", std::string(E2E_EXAMPLES_DIR) + "/scenario"},
+                                                   {"get", "Device.DynamicDNS.Client.1.Status"},
+                                                   {"set", "Device.DynamicDNS.Client.1.X_QUORVA_COM_Server=nosuch"},
+                                                   {"set", "Device.DynamicDNS.Client.1.Enable=maybe"},
+                                                   {"notify", "status", "obj_name=" + longPath, "Status=Up"}}) {
+            RunResult r = host(model, command);
+            printed += r.out + r.err;
+        }
+        RunResult served = daemon.stop();
+        printed += served.out + served.err;
+    }
+    const std::vector<std::string> logged = loggedLines(printed);
+    ASSERT_FALSE(logged.empty()) << printed;
+
+    size_t checked = 0;
+    for (const char *page : {"development-host.md", "interface.md", "troubleshooting.md", "integration.md"}) {
+        for (const QuotedLine &quote : quotedLogLines(std::string(E2E_DOCS_DIR) + "/" + page)) {
+            SCOPED_TRACE(quote.where + ": " + quote.text);
+            const size_t comma = quote.text.find(", "), close = quote.text.find("}:");
+            ASSERT_NE(close, std::string::npos);
+            const std::string name = quote.text.substr(10, comma - 10);
+            const std::string line = quote.text.substr(comma + 2, close - comma - 2);
+            // "voziroruz{FUNCTION, LINE}:" and "voziroruz{...}:" describe the prefix.
+            if (comma > close || (line != "..." && line.find_first_not_of("0123456789") != std::string::npos))
+                continue;
+            EXPECT_EQ(line, "...") << "a source line number, which changes with the source";
+            const std::regex wanted("voziroruz\\{" + name + ", [0-9]+\\}:" + pattern(quote.text.substr(close + 2)));
+            bool found = false;
+            for (const std::string &each : logged)
+                found = found || std::regex_match(each, wanted);
+            EXPECT_TRUE(found) << "no such line was logged";
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+// The console entries the documents show are framed as the console frame frames them: every
+// "<TIME> [WORD] " a document shows opens an entry, its time as the frame writes it.
+TEST(E2eMessages, TheDocumentsShowConsoleEntriesInTheConsoleFrame)
+{
+    size_t shown = 0;
+    for (const char *page : {"development-host.md", "interface.md", "troubleshooting.md", "integration.md"}) {
+        std::istringstream in(readFile(std::string(E2E_DOCS_DIR) + "/" + page));
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            // A document writes the escape as ESC or ^[.
+            line = replaced(replaced(line, "ESC[", "\033["), "^[[", "\033[");
+            size_t opened = 0;
+            for (const char *word :
+                 {SL_CONSOLE_CRITICAL_WORD, SL_CONSOLE_ERROR_WORD, SL_CONSOLE_INFO_WORD, SL_CONSOLE_DEBUG_WORD})
+                for (size_t at = line.find(std::string("> [") + word + "] "); at != std::string::npos;
+                     at = line.find(std::string("> [") + word + "] ", at + 1))
+                    opened += line.rfind('<', at) != std::string::npos;
+            EXPECT_EQ(testsupport::consoleEntries(line).size(), opened) << page << ":" << number << ": " << line;
+            shown += opened;
+        }
+    }
+    EXPECT_GT(shown, 0u);
+}
+
+// The message of a command that finds no daemon, as troubleshooting.md quotes it.
+TEST(E2eMessages, TheDocumentsQuoteTheHostsNoDaemonMessage)
+{
+    WorkDir dir;
+    const std::string model = dir.file("gateway.model");
+    writeFile(model, "");
+    RunResult r = host(model, {"get", "Device.DynamicDNS.Client.1."});
+    EXPECT_EQ(r.status, 1);
+    // The document's model lies in /tmp/try, and its servd-host is on the PATH.
+    const std::string said =
+        replaced(replaced(trimmed(r.err), model, "/tmp/try/gateway.model"), E2E_HOST, "servd-host");
+    const std::string page = readFile(std::string(E2E_DOCS_DIR) + "/troubleshooting.md");
+    EXPECT_NE(page.find("\n    " + said + "\n"), std::string::npos) << said;
+}

@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 
+#include "framework/console_frame.h"
 #include "host_runner.h"
+#include "support/console_entries.h"
 
 using namespace e2e;
+using testsupport::consoleEntries;
+using testsupport::ConsoleEntry;
 
 namespace {
 
@@ -511,9 +514,7 @@ TEST_F(E2eModel, ALineBelowTheLibrarysConsoleLevelIsShownInItsConsoleFrame)
     // which logs one CRITICAL line and ERROR lines. Below level 3 the library writes no console line
     // of its own; the host shows the wanted ones as the library would.
     const std::string path = "Device.DynamicDNS.Client." + std::string(230, 'x');
-    const std::regex entry(std::string("\x1b") + R"(\[31m<\d\d-\d\d-\d{4} \d\d:\d\d:\d\d> \[CRITICAL\] )" +
-                           R"(voziroruz\{utils_strNcat, \d+\}:Not Enough memory to concat string dest\[255\] )" +
-                           R"(src \[1\] BufSize \[256\]\n)" + "\x1b" + R"(\[0m)");
+    const std::string message = "}:Not Enough memory to concat string dest[255] src [1] BufSize [256]\n";
     struct Case {
         const char *setting;
         bool shown;
@@ -525,8 +526,16 @@ TEST_F(E2eModel, ALineBelowTheLibrarysConsoleLevelIsShownInItsConsoleFrame)
         EXPECT_EQ(report.status, 0) << report.err;
         ASSERT_EQ(daemon->stop().status, 0);
         const std::string out = daemon->out();
-        EXPECT_EQ(std::regex_search(out, entry), c.shown) << out;
-        EXPECT_EQ(out.find("[ERROR]"), std::string::npos) << out;
+        // Framed as the console frame frames the library's own entries.
+        bool shown = false;
+        for (const ConsoleEntry &entry : consoleEntries(out)) {
+            EXPECT_NE(entry.word, SL_CONSOLE_ERROR_WORD) << entry.line;
+            shown |= entry.colour == SL_CONSOLE_CRITICAL_COLOUR && entry.word == SL_CONSOLE_CRITICAL_WORD &&
+                     entry.reset && entry.line.rfind("voziroruz{utils_strNcat, ", 0) == 0 &&
+                     entry.line.size() > message.size() &&
+                     entry.line.compare(entry.line.size() - message.size(), message.size(), message) == 0;
+        }
+        EXPECT_EQ(shown, c.shown) << out;
     }
 }
 

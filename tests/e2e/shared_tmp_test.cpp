@@ -195,10 +195,11 @@ TEST(E2eSharedTmp, ATreeUnderTmpStillWorksInTheSandbox)
         const std::string out = tree + "/help.out", err = tree + "/help.err";
         help = finishProgram(startProgram({host, "--help"}, {}, out, err), out, err);
     }
-    const size_t flag = help.out.find("--stand-in-clients    put the update-program stand-ins (");
+    const std::string usage = unwrapped(help.out);
+    const size_t flag = usage.find("--stand-in-clients    put the update-program stand-ins (");
     ASSERT_NE(flag, std::string::npos) << help.out;
-    const size_t open = help.out.find('(', flag) + 1;
-    const std::string named = help.out.substr(open, help.out.find(')', open) - open);
+    const size_t open = usage.find('(', flag) + 1;
+    const std::string named = usage.substr(open, usage.find(')', open) - open);
     ASSERT_EQ(system(("mkdir -p '" + named + "' && cp '" E2E_CLIENTS_DIR "'/* '" + named + "'").c_str()), 0);
     char resolved[4096];
     ASSERT_NE(realpath(named.c_str(), resolved), nullptr);

@@ -100,8 +100,8 @@ TEST_F(E2eStoreRules, RefusalsNameTheParameterAndTheReasonAndForceGoesThrough)
         {{"delete", kClient + "Hostname.1."}, 0, "", kClient + "Alias=first", "Hostname.1."},
         {{"delete", "--force", "Device.DynamicDNS."}, 0, "", "Device.IP.Interface.1.Name=erouter0", "DynamicDNS"},
         // Nothing else takes it.
-        {{"--force", "get", kClient}, 2, "--force applies to set, delete, serve and show, not to get", ""},
-        {{"--force", "init"}, 2, "--force applies to set, delete, serve and show, not to init", ""},
+        {{"--force", "get", kClient}, 2, "--force applies to serve, set, delete and show, not to get", ""},
+        {{"--force", "init"}, 2, "--force applies to serve, set, delete and show, not to init", ""},
     };
     serve(E2E_PROBE_LIB);
     for (const Case &c : cases) {

@@ -195,10 +195,7 @@ TEST_F(E2eUsage, LogSettingsAreALevelDigitAndASinksDigit)
     for (const char *text : {"the level (0-7", "then the sinks (1 system log, 2 console", "3 both)",
                              "a refused request prints the library's ERROR and CRITICAL lines"}) {
         SCOPED_TRACE(text);
-        std::string flat = help.out;
-        for (size_t at; (at = flat.find("\n                        ")) != std::string::npos;)
-            flat.replace(at, 25, " ");
-        EXPECT_NE(flat.find(text), std::string::npos) << help.out;
+        EXPECT_NE(unwrapped(help.out).find(text), std::string::npos) << help.out;
     }
 }
 
@@ -206,7 +203,9 @@ TEST_F(E2eUsage, WithoutModelTheHostUsesTheModelTheExamplePlays)
 {
     const std::string example = std::string(E2E_BUILD_DIR) + "/run/example/model";
     RunResult help = bare({"--help"});
-    EXPECT_NE(help.out.find("model file (default " + example + ",\n"), std::string::npos) << help.out;
+    EXPECT_NE(unwrapped(help.out).find("model file (default " + example + ", the one examples/run plays)"),
+              std::string::npos)
+        << help.out;
     // The example plays that one unless told otherwise.
     std::string script = readFile(std::string(E2E_EXAMPLES_DIR) + "/run");
     EXPECT_NE(script.find("work=${VOZIRORUZ_EXAMPLE_RUN:-$build/run/example}"), std::string::npos);

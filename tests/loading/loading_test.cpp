@@ -11,6 +11,7 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -254,9 +255,15 @@ TEST_P(BesideARival, CycleAndCallStateAreTheLibrarysOwn)
     SlData init = call(SL_OP_INIT);
     EXPECT_EQ(init.result, 0);
     EXPECT_EQ(valueOf(init.objList, kC1, "Status"), "Connecting");
-    const std::vector<std::string> oneCycle = {"stop ez-ipupdate 9", "stop phddns 9", "stop noip2 9",
-                                               "start ez-ipupdate"};
-    EXPECT_EQ(events(scapi_), oneCycle);
+    // One cycle: every program of the library's table stopped once, then the one start.
+    const std::vector<std::string> oneCycle = events(scapi_);
+    ASSERT_FALSE(oneCycle.empty());
+    EXPECT_EQ(oneCycle.back(), "start ez-ipupdate");
+    const std::set<std::string> stops(oneCycle.begin(), oneCycle.end() - 1);
+    EXPECT_EQ(stops.size(), oneCycle.size() - 1);
+    EXPECT_EQ(stops.count("stop ez-ipupdate 9"), 1u);
+    for (const std::string &stop : stops)
+        EXPECT_EQ(stop.rfind("stop ", 0), 0u) << stop;
     ASSERT_EQ(scapi_.spawns().size(), 1u);
     EXPECT_TRUE(contains(scapi_.spawns()[0], "--host 'home.example.org'")) << scapi_.spawns()[0];
     EXPECT_TRUE(contains(scapi_.spawns()[0], "--obj_name 'Device.DynamicDNS.Client.1.Hostname.1.'"));

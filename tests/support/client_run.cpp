@@ -69,6 +69,11 @@ std::string ClientRun::phddnsConfPath()
     return std::string(kRunDir) + "/phlinux.conf";
 }
 
+std::string ClientRun::standIn(const std::string &program)
+{
+    return clientsDir() + "/" + program;
+}
+
 std::string ClientRun::unavailable()
 {
     static std::string reason = [] {

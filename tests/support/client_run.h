@@ -32,6 +32,9 @@ public:
     std::vector<ClientRecord> records(size_t n) const;
     const std::string &folder() const { return folder_; }
 
+    // Where the stand-in of a program is built.
+    static std::string standIn(const std::string &program);
+
     // The development library's client files.
     static std::string noipConfPath();
     static std::string phddnsConfPath();

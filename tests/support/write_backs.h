@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/help_objlist.h"
+#include "utils/write_rows.h"
 
 namespace testsupport {
 
@@ -16,6 +17,24 @@ std::vector<std::string> writeBacks(ObjList *list);
 
 // The line writeBacks gives for one parameter.
 std::string writeBack(const std::string &path, const std::string &name, const std::string &value, int id);
+// The same, with the parameter's id from the data-model table (framework/data_model.h) by the
+// object path (" flags=N" after it is left aside) and the name; -1 when the table has no such.
+std::string writeBackOf(const std::string &path, const std::string &name, const std::string &value);
+
+// The lines of a table of write-backs for the object at path, as writerows::write writes them.
+std::vector<std::string> writeBacksOf(const std::string &path, const writerows::Row *rows, size_t count);
+template <size_t N>
+std::vector<std::string> writeBacksOf(const std::string &path, const writerows::Row (&rows)[N])
+{
+    return writeBacksOf(path, rows, N);
+}
+
+// Lines followed by others.
+inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 } // namespace testsupport
 

@@ -2,7 +2,9 @@
 // The entry point: log refresh, which operation the bits select, get classification, uninit.
 #include <gtest/gtest.h>
 
+#include "sl/launch.h"
 #include "sl/sl_dyndns.h"
+#include "utils/model_ids.h"
 #include "support/lists.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
@@ -150,6 +152,22 @@ TEST_F(Dispatch, ZeroLogSettingKeepsTheOldOne)
     EXPECT_EQ(ScriptedDaemon::sids.size(), 1u);
 }
 
+namespace {
+
+// The ids right beside each range of the model's parameter ids that are none of them: the object
+// ids and the next free numbers, wherever the table puts them.
+std::vector<int16_t> idsBesideTheParameters()
+{
+    std::vector<int16_t> ids;
+    for (const model::IdRange &range : model::kParameterIds)
+        for (int id : {range.first - 1, range.last + 1})
+            if (!model::isParameterId(static_cast<int16_t>(id)))
+                ids.push_back(static_cast<int16_t>(id));
+    return ids;
+}
+
+} // namespace
+
 TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
 {
     struct Case {
@@ -157,7 +175,7 @@ TEST_F(Dispatch, GetRefusesTheFirstModelParameterAndLooksNoFurther)
         int result;
         size_t secondObjectLines; // the second object is looked at only when the first passes
     } cases[] = {
-        {{1, 5, 20, 104}, {15, 32, 99, -3}, 0, 1},
+        {idsBesideTheParameters(), {-3, 0}, 0, 1},
         {{1, 5}, {101, 13}, -201, 1},
         {{0, 2}, {}, -201, 0},
         {{31}, {}, -201, 0},
@@ -231,7 +249,12 @@ TEST_F(Dispatch, UninitStopsEveryProgramEzIpupdateFirst)
     for (const ScapiEvent &event : scapi.events())
         stops.push_back((event.kind == ScapiEvent::KillAll ? "stop " : "spawn ") + event.text + " " +
                         std::to_string(event.signal));
-    EXPECT_EQ(stops, (std::vector<std::string>{"stop ez-ipupdate 9", "stop phddns 9", "stop noip2 9"}));
+    std::vector<std::string> table;
+    for (const launch::ClientProgram &program : launch::programs())
+        table.push_back(std::string("stop ") + program.name + " " + std::to_string(program.stopSignal));
+    EXPECT_EQ(stops, table);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.front(), "stop ez-ipupdate 9");
     gpxSlData = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
 #include "support/write_backs.h"
+#include "support/program_services.h"
 
 using namespace testsupport;
 
@@ -143,7 +144,7 @@ void arm(DaemonDouble &daemon, Fault fault, long k)
 
 void buildGateway(servd::ModelStore &m)
 {
-    m.set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+    m.set("Device.DynamicDNS.", "SupportedServices", programServices());
     m.set("Device.IP.Interface.1.", "Name", "eth1");
     m.set("Device.IP.Interface.2.", "Name", "eth2");
     const char *servers[][3] = {{kS1, "dyn", "dyndns"}, {kS2, "noip-srv", "noip"}, {kS3, "ph", "phddns"}};

@@ -9,6 +9,7 @@
 #include "framework/sl_data.h"
 #include "support/client_run.h"
 #include "support/write_backs.h"
+#include "utils/clean_ups.h"
 #include "unit/fault_sweep.h"
 
 using namespace testsupport;
@@ -27,8 +28,8 @@ const Operation kOperations[] = {
      {},
      "",
      {"sl_dyndns_respawn_daemon"},
-     {writeBack(kC1, "Status", "Connecting", 7), writeBack(kC1H2, "Status", "Disabled", 17),
-      writeBack(kC2, "Status", "Connecting", 7), writeBack(kC2, "X_QUORVA_COM_Pid", "", 103)},
+     {writeBackOf(kC1, "Status", "Connecting"), writeBackOf(kC1H2, "Status", "Disabled"),
+      writeBackOf(kC2, "Status", "Connecting"), writeBackOf(kC2, "X_QUORVA_COM_Pid", "")},
      2},
     // Deletes the server client 1 names, sets client 1's interface path and client 2's server Name.
     {"Modify",
@@ -44,10 +45,9 @@ const Operation kOperations[] = {
      {},
      "",
      {"sl_dyndns_respawn_daemon", "utils_validateRequest"},
-     {writeBack(kC1, "X_QUORVA_COM_Server", "", 100), writeBack(kC1, "Server", "", 10),
-      writeBack(kC1, "Status", "Error_Misconfigured", 7), writeBack(kC1, "X_QUORVA_COM_Interface", "eth2", 101),
-      writeBack(kC2, "Server", kS2, 10), writeBack(kC2, "Status", "Connecting", 7),
-      writeBack(kC2, "X_QUORVA_COM_Pid", "", 103)},
+     writeBacksOf(kC1, cleanups::kServerGone) +
+         std::vector<std::string>{writeBackOf(kC1, "X_QUORVA_COM_Interface", "eth2"), writeBackOf(kC2, "Server", kS2),
+                                  writeBackOf(kC2, "Status", "Connecting"), writeBackOf(kC2, "X_QUORVA_COM_Pid", "")},
      1},
     {"WanUp",
      SL_OP_NOTIFY,
@@ -56,8 +56,8 @@ const Operation kOperations[] = {
      {{"conn_ifname", "eth1"}, {"ipaddr", "10.0.0.9"}},
      "",
      {"sl_dyndns_respawn_daemon"},
-     {writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102), writeBack(kC2, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
-      writeBack(kC2, "Status", "Connecting", 7), writeBack(kC2, "X_QUORVA_COM_Pid", "", 103)},
+     {writeBackOf(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9"), writeBackOf(kC2, "X_QUORVA_COM_IpAddr", "10.0.0.9"),
+      writeBackOf(kC2, "Status", "Connecting"), writeBackOf(kC2, "X_QUORVA_COM_Pid", "")},
      2},
     {"WanDeletion",
      SL_OP_NOTIFY,
@@ -66,8 +66,8 @@ const Operation kOperations[] = {
      {{"conn_ifname", "eth1"}},
      "sl_dyndns_notify: Updating Interface on WAN deletion failed\n",
      {"utils_updateInterfaceOnWANDelete"},
-     {writeBack(kC1, "Interface", "", 11), writeBack(kC2, "X_QUORVA_COM_Interface", "", 101),
-      writeBack(kC2, "Status", "Error_Misconfigured", 7)},
+     {writeBackOf(kC1, "Interface", ""), writeBackOf(kC2, "X_QUORVA_COM_Interface", ""),
+      writeBackOf(kC2, "Status", "Error_Misconfigured")},
      0},
     {"StatusReport",
      SL_OP_NOTIFY,
@@ -76,8 +76,8 @@ const Operation kOperations[] = {
      {{"obj_name", kC1H1}, {"Status", "Updated"}, {"LastError", "NOERROR"}, {"Pid", "4242"}},
      "sl_dyndns_notify: Updating Status of ez-ipupdate\n",
      {"utils_updateStatus"},
-     {writeBack(kC1, "Status", "Updated", 7), writeBack(kC1, "LastError", "NOERROR", 9),
-      writeBack(kC1, "X_QUORVA_COM_Pid", "4242", 103)},
+     {writeBackOf(kC1, "Status", "Updated"), writeBackOf(kC1, "LastError", "NOERROR"),
+      writeBackOf(kC1, "X_QUORVA_COM_Pid", "4242")},
      0},
 };
 

@@ -1,9 +1,45 @@
 // SPDX-License-Identifier: MIT
 // Client launch through the real shells and the recording stand-ins of the update programs.
+#include <string.h>
+
+#include <set>
+
 #include "support/shells.h"
 #include "unit/launch_fixture.h"
 
 using namespace testsupport;
+
+namespace {
+
+// A service name that selects the program: the first of its row.
+std::string firstService(const launch::ClientProgram &program)
+{
+    return std::string(program.services, strcspn(program.services, ","));
+}
+
+} // namespace
+
+TEST(StandIns, EveryProgramOfTheTableHasOne)
+{
+    for (const launch::ClientProgram &program : launch::programs())
+        EXPECT_EQ(access(ClientRun::standIn(program.name).c_str(), X_OK), 0)
+            << "no stand-in for " << program.name
+            << ": add it to standin_programs in platform/clients/CMakeLists.txt, with its behaviour row in "
+               "platform/clients/standin.cpp";
+}
+
+TEST_F(LaunchReal, EveryProgramOfTheTableTakesItsLineAndRecordsIt)
+{
+    std::set<std::string> started, recorded;
+    for (const launch::ClientProgram &program : launch::programs()) {
+        SCOPED_TRACE(program.name);
+        EXPECT_EQ(launch::start(argsFor(firstService(program))).code, 0);
+        started.insert(program.name);
+    }
+    for (const ClientRecord &record : run_.records(started.size()))
+        recorded.insert(record.program);
+    EXPECT_EQ(recorded, started);
+}
 
 TEST_F(LaunchReal, EachProgramGetsItsExactArgumentVector)
 {

@@ -23,6 +23,21 @@ int counted()
     return ++gEvaluations;
 }
 
+// A time as the console frame writes it (SL_CONSOLE_TIME_FORMAT).
+std::string consoleTime(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm when = {};
+    when.tm_year = year - 1900;
+    when.tm_mon = month - 1;
+    when.tm_mday = day;
+    when.tm_hour = hour;
+    when.tm_min = minute;
+    when.tm_sec = second;
+    char text[64];
+    strftime(text, sizeof text, SL_CONSOLE_TIME_FORMAT, &when);
+    return text;
+}
+
 void emitAll()
 {
     SL_LOG_CRITICAL("crit %d\n", 1);
@@ -111,8 +126,9 @@ TEST(Log, ConsoleEntryHasColourTimeWordMessageAndReset)
         LogCapture log(7, 2);
         c.emit();
         // Flushed by the writer itself: a daemon's standard output may be a pipe read meanwhile.
-        EXPECT_EQ(log.consoleWritten(), std::string(c.colour) + "<04-03-2026 05:06:07> [" + c.word +
-                                            "] voziroruz{operator(), " + std::to_string(c.line) + "}:m\n\033[0m");
+        EXPECT_EQ(log.consoleWritten(), std::string(c.colour) + "<" + consoleTime(2026, 3, 4, 5, 6, 7) + "> [" +
+                                            c.word + "] voziroruz{operator(), " + std::to_string(c.line) +
+                                            "}:m\n\033[0m");
     }
 }
 
@@ -273,6 +289,6 @@ TEST(Log, ConsoleTimeFollowsAChangedZone)
         SL_LOG_ERROR("m\n");
         seen.push_back(log.console().substr(0, log.console().find('>') + 1));
     }
-    EXPECT_EQ(seen,
-              (std::vector<std::string>{"\033[38;5;214m<01-01-1970 00:00:00>", "\033[38;5;214m<01-01-1970 03:00:00>"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"\033[38;5;214m<" + consoleTime(1970, 1, 1, 0, 0, 0) + ">",
+                                              "\033[38;5;214m<" + consoleTime(1970, 1, 1, 3, 0, 0) + ">"}));
 }

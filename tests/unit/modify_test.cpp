@@ -9,6 +9,7 @@
 #include "support/lists.h"
 #include "support/log_capture.h"
 #include "support/scapi_recorder.h"
+#include "support/program_services.h"
 
 using namespace testsupport;
 
@@ -18,7 +19,7 @@ class Modify : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        daemon.model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+        daemon.model().set("Device.DynamicDNS.", "SupportedServices", programServices());
         baseline = kivhelper_liveBlocks();
     }
     void TearDown() override { kivhelper_reset(); }

@@ -9,6 +9,7 @@
 #include "unit/launch_fixture.h"
 #include "unit/respawn_fixture.h"
 #include "utils/list_owner.h"
+#include "support/program_services.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -46,29 +47,49 @@ Lines stopsAmong(const Lines &lines)
 
 } // namespace
 
-TEST(ProgramTable, StopsEveryProgramWithSignalNineInItsOwnOrderApartFromTheMatchOrder)
+TEST(ProgramTable, StopsEveryProgramOnceInItsOwnOrderEachWithItsLine)
 {
     ScapiRecorder recorder;
     LogCapture log(7, 1);
     launch::stopAll("sl_dyndns_uninit");
-    EXPECT_EQ(stopEvents(recorder.events()), (Lines{"ez-ipupdate 9", "phddns 9", "noip2 9"}));
-    ASSERT_EQ(log.syslog().size(), 3u);
-    const char *const names[] = {"ez-ipupdate", "phddns", "noip2"};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(log.syslog()[i].priority, 7);
-        EXPECT_EQ(log.syslog()[i].text.rfind("voziroruz{sl_dyndns_uninit, ", 0), 0u) << log.syslog()[i].text;
-        EXPECT_NE(log.syslog()[i].text.find(std::string("}:Process killed: ") + names[i] + "\n"), std::string::npos)
-            << log.syslog()[i].text;
+    Lines wanted;
+    for (const launch::ClientProgram &program : launch::programs())
+        wanted.push_back(std::string(program.name) + " " + std::to_string(program.stopSignal));
+    EXPECT_EQ(stopEvents(recorder.events()), wanted);
+    ASSERT_EQ(log.syslog().size(), launch::programs().count);
+    const SyslogEntry *entry = log.syslog().data();
+    for (const launch::ClientProgram &program : launch::programs()) {
+        EXPECT_EQ(entry->priority, 7);
+        EXPECT_EQ(entry->text.rfind("voziroruz{sl_dyndns_uninit, ", 0), 0u) << entry->text;
+        EXPECT_NE(entry->text.find(std::string("}:Process killed: ") + program.name + "\n"), std::string::npos)
+            << entry->text;
+        ++entry;
     }
-    struct Match {
-        const char *service;
-        const char *program; // null: none
-    } matches[] = {{"noip", "noip2"},       {"phddns", "phddns"}, {"dyndns", "ez-ipupdate"},
-                   {"qdns", "ez-ipupdate"}, {"Noip", nullptr},    {"", nullptr}};
-    for (const Match &m : matches) {
-        const launch::ClientProgram *program = launch::programFor(m.service);
-        EXPECT_EQ(program ? std::string(program->name) : "<none>", m.program ? m.program : "<none>") << m.service;
+}
+
+TEST(ProgramTable, AServiceNameSelectsTheRowThatListsItExactly)
+{
+    for (const launch::ClientProgram &program : launch::programs()) {
+        const std::string services = program.services;
+        for (size_t at = 0, comma; at <= services.size(); at = comma + 1) {
+            comma = std::min(services.find(',', at), services.size());
+            const std::string service = services.substr(at, comma - at);
+            SCOPED_TRACE(service);
+            EXPECT_EQ(launch::programFor(service), &program);
+            // Compared exactly: case, a blank or a part of the name selects nothing.
+            std::string otherCase = service;
+            otherCase[0] = static_cast<char>(otherCase[0] ^ 0x20);
+            for (const std::string &near : {otherCase, service + " ", service.substr(1), service.substr(0, 1)})
+                if (near != service) {
+                    EXPECT_EQ(launch::programFor(near), nullptr) << near;
+                }
+        }
+        // The list is no name of its own.
+        if (services.find(',') != std::string::npos) {
+            EXPECT_EQ(launch::programFor(services), nullptr);
+        }
     }
+    EXPECT_EQ(launch::programFor(""), nullptr);
 }
 
 TEST_F(RespawnTest, EachOperationStopsTheWholeTableOnceBeforeItsFirstStartOrNotAtAll)
@@ -173,7 +194,7 @@ TEST_F(RespawnTest, EachOperationStopsTheWholeTableOnceBeforeItsFirstStartOrNotA
         }
         // The stop comes first and once, with signal 9; every start comes after it.
         ASSERT_GE(events.size(), stopsOfTheTable().size());
-        EXPECT_EQ(Lines(events.begin(), events.begin() + 3), stopsOfTheTable());
+        EXPECT_EQ(Lines(events.begin(), events.begin() + stopsOfTheTable().size()), stopsOfTheTable());
         EXPECT_EQ(stopsAmong(events), stopsOfTheTable());
         // Each line that a program was stopped comes right after its stop.
         Lines stopped = fromFirstStop(timeline());
@@ -272,7 +293,7 @@ TEST_F(RespawnTest, NotificationRestartsWhatItStoppedHoweverItsWalkEnds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         model() = servd::ModelStore();
-        model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+        model().set("Device.DynamicDNS.", "SupportedServices", programServices());
         addServer(kS1, "dyn");
         addServer(kS2, "ph", "phddns");
         addServer(kS3, "no", "noip");

@@ -147,8 +147,8 @@ TEST_F(RespawnTest, ModifyIsCommittedWhenAStartFails)
     call(SL_OP_MODIFY, &change);
     EXPECT_EQ(request().result, 0);
     EXPECT_TRUE(daemon.reported().empty());
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "Username", "bob", 12), writeBack(kC1, "Status", "Error", 7),
-                               writeBack(kC1H1, "Status", "Error", 17)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "Username", "bob"), writeBackOf(kC1, "Status", "Error"),
+                               writeBackOf(kC1H1, "Status", "Error")}));
     EXPECT_EQ(log->syslogCount("}:dyndns process failed to start nRet = [-5] nChildStatus [256]\n"), 1u);
     EXPECT_EQ(log->syslogCount("}:Operation is not successfull, requesting rollback\n"), 0u);
 }
@@ -174,5 +174,5 @@ TEST_F(RespawnTest, WorkingListThatCannotBeMadeOrFetchedEndsTheCycle)
     EXPECT_EQ(run(SL_OP_MODIFY, &again), -1);
     EXPECT_EQ(log->syslogCount("}:Servd Get Value [Device.DynamicDNS.] Failed."), 1u);
     EXPECT_TRUE(events().empty());
-    EXPECT_EQ(writes(), (Lines{writeBack(std::string(kC1) + " flags=1", "Username", "bob", 12)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(std::string(kC1) + " flags=1", "Username", "bob")}));
 }

@@ -7,6 +7,7 @@
 
 #include "framework/list_walk.h"
 #include "sl/launch.h"
+#include "support/program_services.h"
 
 namespace testsupport {
 
@@ -132,7 +133,7 @@ void RespawnTest::SetUp()
     liveBefore_ = kivhelper_liveBlocks();
     log.reset(new LogCapture(7, 1));
     pxSlToCall = daemon.callbacks();
-    model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+    model().set("Device.DynamicDNS.", "SupportedServices", programServices());
 }
 
 void RespawnTest::TearDown()
@@ -177,7 +178,7 @@ void RespawnTest::addServer(const std::string &path, const std::string &name, co
 void RespawnTest::startOver()
 {
     model() = servd::ModelStore();
-    model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+    model().set("Device.DynamicDNS.", "SupportedServices", programServices());
     addServer(kS1, "dyn");
     addClient(kC1);
     addHostname(kC1H1, kHome);

@@ -54,12 +54,6 @@ std::vector<std::string> cycleStops();
 // becomes Connecting, then its ez-ipupdate starts for the hostname.
 std::vector<std::string> startOf(const std::string &client, const std::string &hostname);
 
-inline std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class RespawnTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -77,8 +77,8 @@ TEST_F(RespawnNotify, NewAddressIsWrittenThenProgramsStopOnceThenEveryHostnameSt
     // Client.2's program was stopped too, so it starts again after the walk.
     EXPECT_EQ(events(), afterStops({"start " + startLine("a", kC1H1), "start " + startLine("b", kC1H2),
                                     "start " + startLine("c", kC2H1, "ppp0")}));
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
-                               writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9"),
+                               writeBackOf(kC1, "Status", "Connecting"), writeBackOf(kC2, "Status", "Connecting")}));
     // Each start of the walk carries the notified address; the restart starts as init does.
     EXPECT_EQ(cycleLines("Starting Daemon: [ez-ipupdate] Object [" + std::string(kC1) + "] cmd ["), 2u);
     EXPECT_EQ(log->syslogCount("] sNotifyipAddr [10.0.0.9]\n"), 2u);
@@ -130,10 +130,10 @@ TEST_F(RespawnNotify, StopRestartsEveryClientWhoseProgramItEnded)
                                     "start " + startLine("c", kC2H1, "ppp0"), "start phddns",
                                     "start noip user=alice if=ppp0", "start " + startLine("g", c6 + "Hostname.1.")}));
     // The restarts write no address and leave disabled hostnames as they were.
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
-                               writeBack(kC1, "Status", "Connecting", 7), writeBack(c7, "Status", "Disabled", 7),
-                               writeBack(kC2, "Status", "Connecting", 7), writeBack(c3, "Status", "Connecting", 7),
-                               writeBack(c4, "Status", "Connecting", 7), writeBack(c6, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9"),
+                               writeBackOf(kC1, "Status", "Connecting"), writeBackOf(c7, "Status", "Disabled"),
+                               writeBackOf(kC2, "Status", "Connecting"), writeBackOf(c3, "Status", "Connecting"),
+                               writeBackOf(c4, "Status", "Connecting"), writeBackOf(c6, "Status", "Connecting")}));
 }
 
 TEST_F(RespawnNotify, FailedRestartMarksErrorAndTheOthersStillStart)
@@ -145,9 +145,9 @@ TEST_F(RespawnNotify, FailedRestartMarksErrorAndTheOthersStillStart)
     recorder.failSpawn(3, -5, 0); // Client.2's restart, after Client.1's two starts
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
     EXPECT_EQ(starts().size(), 4u);
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9", 102),
-                               writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Error", 7),
-                               writeBack(kC2H1, "Status", "Error", 17), writeBack(kC3, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "X_QUORVA_COM_IpAddr", "10.0.0.9"),
+                               writeBackOf(kC1, "Status", "Connecting"), writeBackOf(kC2, "Status", "Error"),
+                               writeBackOf(kC2H1, "Status", "Error"), writeBackOf(kC3, "Status", "Connecting")}));
 }
 
 TEST_F(RespawnNotify, WanDownWithoutAddressRestartsClientsThatHadOne)
@@ -156,8 +156,8 @@ TEST_F(RespawnNotify, WanDownWithoutAddressRestartsClientsThatHadOne)
     NotifyList notify;
     notify.add("conn_ifname", "eth1");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_IpAddr", "", 102),
-                               writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "X_QUORVA_COM_IpAddr", ""), writeBackOf(kC1, "Status", "Connecting"),
+                               writeBackOf(kC2, "Status", "Connecting")}));
     EXPECT_EQ(starts().size(), 3u);
 }
 
@@ -167,7 +167,7 @@ TEST_F(RespawnNotify, DisabledClientIsMarkedEvenOnAnotherInterface)
     NotifyList notify;
     notify.add("conn_ifname", "wan9").add("ipaddr", "10.0.0.9");
     EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
-    EXPECT_EQ(writes(), (Lines{writeBack(kC2, "Status", "Disabled", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC2, "Status", "Disabled")}));
     EXPECT_TRUE(events().empty());
 }
 
@@ -183,9 +183,8 @@ TEST_F(RespawnNotify, EntryPointRunsTheSameStepsForUpAndDown)
         EXPECT_EQ(events(), afterStops({"start " + startLine("c", kC2H1, "ppp0"), "start " + startLine("a", kC1H1),
                                         "start " + startLine("b", kC1H2)}))
             << id;
-        EXPECT_EQ(writes(),
-                  (Lines{writeBack(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7", 102),
-                         writeBack(kC2, "Status", "Connecting", 7), writeBack(kC1, "Status", "Connecting", 7)}))
+        EXPECT_EQ(writes(), (Lines{writeBackOf(kC2, "X_QUORVA_COM_IpAddr", "192.0.2.7"),
+                                   writeBackOf(kC2, "Status", "Connecting"), writeBackOf(kC1, "Status", "Connecting")}))
             << id;
         // The notification is named before the cycle acts on it.
         const std::string named = id == 73u ? "WAN UP" : "WAN DOWN";

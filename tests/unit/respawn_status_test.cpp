@@ -3,6 +3,8 @@
 // and started nothing for, and no Pid of a program its stop ended; each after the writes the cycle
 // makes anyway, in the order the walk meets the clients.
 #include "unit/respawn_fixture.h"
+#include "support/program_services.h"
+#include "utils/clean_ups.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -28,7 +30,7 @@ protected:
     void build()
     {
         model() = servd::ModelStore();
-        model().set("Device.DynamicDNS.", "SupportedServices", "dyndns,qdns,noip,phddns");
+        model().set("Device.DynamicDNS.", "SupportedServices", programServices());
         addServer(kS1, "dyn");
         addServer(kS2, "off", "dyndns", "false");
         addClient(kC1);
@@ -210,6 +212,5 @@ TEST_F(RespawnStatus, AWanDeletionStopsNothingAndLeavesThePid)
     del.add("conn_ifname", "eth1");
     call(SL_OP_NOTIFY, nullptr, NOTIFY_WAN_DEL, &del);
     EXPECT_TRUE(events().empty());
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "X_QUORVA_COM_Interface", "", 101), writeBack(kC1, "Interface", "", 11),
-                               writeBack(kC1, "Status", "Error_Misconfigured", 7)}));
+    EXPECT_EQ(writes(), writeBacksOf(kC1, cleanups::kInterfaceGone));
 }

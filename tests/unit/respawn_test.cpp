@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "framework/list_walk.h"
+#include "sl/launch.h"
 #include "unit/respawn_fixture.h"
 #include "utils/list_owner.h"
 
@@ -17,9 +18,9 @@ TEST_F(RespawnTest, InitStopsOnceThenStartsWithTheDefaultIntervals)
     addHostname(kC1H1, kHome);
     EXPECT_EQ(run(SL_OP_INIT), 0);
     EXPECT_EQ(events(), afterStops({"start " + kStartC1H1}));
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "Status", "Connecting", 7)}));
-    // The match, the three stops and the start.
-    EXPECT_EQ(log->syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 5u);
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "Status", "Connecting")}));
+    // The match, a line for each program stopped, and the start.
+    EXPECT_EQ(log->syslogCount("voziroruz{sl_dyndns_respawn_daemon, "), 2 + launch::programs().count);
     EXPECT_EQ(log->syslogCount(std::string("}:Matched Server: ") + kS1 + "\n"), 1u);
 
     ASSERT_EQ(daemon.queries().size(), 1u);
@@ -41,8 +42,8 @@ TEST_F(RespawnTest, ModifyStopsOnceBeforeTheWalkAndStartsWithTheRequestsValues)
                                         " user=bob:pw if=eth1 1/30/120",
                                     "start dyndns host=second.example.org obj=" + std::string(kC1H2) +
                                         " user=bob:pw if=eth1 1/30/120"}));
-    EXPECT_EQ(writes(), (Lines{writeBack(std::string(kC1) + " flags=1", "Username", "bob", 12),
-                               writeBack(std::string(kC1) + " flags=1", "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(std::string(kC1) + " flags=1", "Username", "bob"),
+                               writeBackOf(std::string(kC1) + " flags=1", "Status", "Connecting")}));
 }
 
 TEST_F(RespawnTest, ModifyWithoutClientsStopsAndStartsNothing)
@@ -78,7 +79,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
     } cases[] = {
         {"client disabled",
          [](servd::ModelStore &m) { m.set(kC1, "Enable", "false"); },
-         {writeBack(kC1, "Status", "Disabled", 7)},
+         {writeBackOf(kC1, "Status", "Disabled")},
          {},
          1},
         {"client without Enable",
@@ -88,18 +89,18 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
              m.set(kC1, "X_QUORVA_COM_Server", "dyn");
              m.set(kC1, "X_QUORVA_COM_Interface", "eth1");
          },
-         {writeBack(kC1, "Status", "Disabled", 7)},
+         {writeBackOf(kC1, "Status", "Disabled")},
          {},
          1},
         {"client without interface name",
          [](servd::ModelStore &m) { m.set(kC1, "X_QUORVA_COM_Interface", ""); },
-         {writeBack(kC1, "Status", "Disabled", 7)},
+         {writeBackOf(kC1, "Status", "Disabled")},
          {},
          1},
         // Nothing runs for a client whose every hostname is off: its Status says so, after theirs.
         {"hostname disabled",
          [](servd::ModelStore &m) { m.set(kC1H1, "Enable", "0"); },
-         {writeBack(kC1H1, "Status", "Disabled", 17), writeBack(kC1, "Status", "Disabled", 7)},
+         {writeBackOf(kC1H1, "Status", "Disabled"), writeBackOf(kC1, "Status", "Disabled")},
          {},
          0},
         {"one of two hostnames disabled",
@@ -108,7 +109,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
              m.set(kC1H2, "Enable", "true");
              m.set(kC1H2, "Name", "second.example.org");
          },
-         {writeBack(kC1H1, "Status", "Disabled", 17), writeBack(kC1, "Status", "Connecting", 7)},
+         {writeBackOf(kC1H1, "Status", "Disabled"), writeBackOf(kC1, "Status", "Connecting")},
          {startLine("second.example.org", kC1H2)},
          0},
         {"hostname without Enable",
@@ -116,7 +117,7 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
              m.removeObject(kC1H1);
              m.set(kC1H1, "Name", "x");
          },
-         {writeBack(kC1H1, "Status", "Disabled", 17), writeBack(kC1, "Status", "Disabled", 7)},
+         {writeBackOf(kC1H1, "Status", "Disabled"), writeBackOf(kC1, "Status", "Disabled")},
          {},
          0},
     };
@@ -153,8 +154,8 @@ TEST_F(RespawnTest, StartsNestClientsThenMatchingEnabledServersThenHostnames)
                                startLine("b", kC1H2, "eth1", "qdns"), startLine("c", kC2H1, "ppp0"),
                                startLine("c", kC2H1, "ppp0", "qdns"), startLine("d", c10h1, "eth10"),
                                startLine("d", c10h1, "eth10", "qdns")}));
-    EXPECT_EQ(writes(), (Lines{writeBack(kC1, "Status", "Connecting", 7), writeBack(kC2, "Status", "Connecting", 7),
-                               writeBack("Device.DynamicDNS.Client.10.", "Status", "Connecting", 7)}));
+    EXPECT_EQ(writes(), (Lines{writeBackOf(kC1, "Status", "Connecting"), writeBackOf(kC2, "Status", "Connecting"),
+                               writeBackOf("Device.DynamicDNS.Client.10.", "Status", "Connecting")}));
     EXPECT_EQ(log->syslogCount(std::string("}:Matched Server: ") + kS1 + "\n"), 3u);
     EXPECT_EQ(log->syslogCount("}:Matched Server: Device.DynamicDNS.Server.3.\n"), 3u);
     EXPECT_EQ(log->syslogCount("}:Matched Server: "), 6u);
@@ -172,18 +173,18 @@ TEST_F(RespawnTest, ServerMatchesOnItsExactName)
         {"name differs in case",
          [](servd::ModelStore &m) { m.set(kS1, "Name", "Dyn"); },
          {},
-         {writeBack(kC1, "Status", "Error_Misconfigured", 7)}},
+         {writeBackOf(kC1, "Status", "Error_Misconfigured")}},
         {"server disabled",
          [](servd::ModelStore &m) { m.set(kS1, "Enable", "false"); },
          {},
-         {writeBack(kC1, "Status", "Error_Misconfigured", 7)}},
+         {writeBackOf(kC1, "Status", "Error_Misconfigured")}},
         {"empty names match",
          [](servd::ModelStore &m) {
              m.set(kS1, "Name", "");
              m.set(kC1, "X_QUORVA_COM_Server", "");
          },
          {kStartC1H1},
-         {writeBack(kC1, "Status", "Connecting", 7)}},
+         {writeBackOf(kC1, "Status", "Connecting")}},
         {"a server without Name matches nothing",
          [](servd::ModelStore &m) {
              m.removeObject(kS1);
@@ -192,11 +193,11 @@ TEST_F(RespawnTest, ServerMatchesOnItsExactName)
              m.set(kC1, "X_QUORVA_COM_Server", "");
          },
          {},
-         {writeBack(kC1, "Status", "Error_Misconfigured", 7)}},
+         {writeBackOf(kC1, "Status", "Error_Misconfigured")}},
         {"service that names no program",
          [](servd::ModelStore &m) { m.set(kS1, "ServiceName", "DynDNS"); },
          {},
-         {writeBack(kC1, "Status", "Connecting", 7)}},
+         {writeBackOf(kC1, "Status", "Connecting")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,7 +276,7 @@ TEST_F(RespawnTest, DeletedObjectsAreLoggedAndPassedOver)
         EXPECT_EQ(cycleLines(std::string("Object is Set to delete [") + path + "]."), 1u) << path;
     // The request's own objects, then the one write-back.
     EXPECT_EQ(writes(), (Lines{std::string(kC2) + " flags=2", std::string(kS2) + " flags=2",
-                               std::string(kC1H2) + " flags=2", writeBack(kC1, "Status", "Connecting", 7)}));
+                               std::string(kC1H2) + " flags=2", writeBackOf(kC1, "Status", "Connecting")}));
 }
 
 namespace {

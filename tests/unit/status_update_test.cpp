@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/write_backs.h"
 #include "unit/utils_request_scope.h"
+#include "utils/model_ids.h"
 #include "utils/utils.h"
 
 using namespace testsupport;
@@ -54,23 +55,23 @@ TEST(StatusUpdate, ReportsBecomeWriteBacksOfTheClient)
         {"empty object name", {{"obj_name", ""}, {"Status", "Up"}}, {}},
         {"client path kept as it is",
          {{"obj_name", kClient}, {"Status", "Updated"}},
-         {writeBack(kClient, "Status", "Updated", 7)}},
+         {writeBackOf(kClient, "Status", "Updated")}},
         {"all three, in the order Status, LastError, Pid",
          {{"Pid", "4711"}, {"LastError", "badauth"}, {"obj_name", kClient}, {"Status", "Error"}},
-         {writeBack(kClient, "Status", "Error", 7), writeBack(kClient, "LastError", "badauth", 9),
-          writeBack(kClient, "X_QUORVA_COM_Pid", "4711", 103)}},
+         {writeBackOf(kClient, "Status", "Error"), writeBackOf(kClient, "LastError", "badauth"),
+          writeBackOf(kClient, "X_QUORVA_COM_Pid", "4711")}},
         {"hostname report goes to its client",
          {{"obj_name", kHost}, {"Status", "Updated"}, {"Pid", "12"}},
-         {writeBack(kClient, "Status", "Updated", 7), writeBack(kClient, "X_QUORVA_COM_Pid", "12", 103)}},
+         {writeBackOf(kClient, "Status", "Updated"), writeBackOf(kClient, "X_QUORVA_COM_Pid", "12")}},
         {"a status of one character cuts as well",
          {{"obj_name", kHost}, {"Status", "U"}},
-         {writeBack(kClient, "Status", "U", 7)}},
+         {writeBackOf(kClient, "Status", "U")}},
         {"last error alone cuts as well",
          {{"obj_name", kHost}, {"LastError", "nohost"}},
-         {writeBack(kClient, "LastError", "nohost", 9)}},
+         {writeBackOf(kClient, "LastError", "nohost")}},
         {"pid alone is written to the uncut path",
          {{"obj_name", kHost}, {"Pid", "12"}},
-         {writeBack(kHost, "X_QUORVA_COM_Pid", "12", 103)}},
+         {writeBack(kHost, "X_QUORVA_COM_Pid", "12", model::kClientXPidId)}},
         {"names in another case are ignored",
          {{"obj_name", kClient}, {"status", "Up"}, {"PID", "1"}, {"lasterror", "e"}, {"Obj_name", "X."}},
          {}},
@@ -79,10 +80,10 @@ TEST(StatusUpdate, ReportsBecomeWriteBacksOfTheClient)
           {"Status", "Connecting"},
           {"obj_name", kClient},
           {"Status", "Updated"}},
-         {writeBack(kClient, "Status", "Updated", 7)}},
+         {writeBackOf(kClient, "Status", "Updated")}},
         {"other names are ignored",
          {{"obj_name", kClient}, {"ipaddr", "1.2.3.4"}, {"Status", "Up"}},
-         {writeBack(kClient, "Status", "Up", 7)}},
+         {writeBackOf(kClient, "Status", "Up")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,8 +104,8 @@ TEST(StatusUpdate, LongValuesAreCutTo1023Characters)
             memset(param.paramValue, 's', sizeof param.paramValue);
     EXPECT_EQ(utils_updateStatus(notify.get()), 0);
     EXPECT_EQ(writeBacks(scope.request.objList),
-              (std::vector<std::string>{writeBack(kClient, "Status", std::string(1023, 's'), 7),
-                                        writeBack(kClient, "LastError", std::string(1023, 'e'), 9)}));
+              (std::vector<std::string>{writeBackOf(kClient, "Status", std::string(1023, 's')),
+                                        writeBackOf(kClient, "LastError", std::string(1023, 'e'))}));
 }
 
 TEST(StatusUpdate, LogsThePidAndTheObject)
@@ -132,12 +133,12 @@ TEST(StatusUpdate, FailedWriteEndsTheReportAndKeepsEarlierWrites)
          2,
          -12,
          "}:Error[-12]:Updating Status of Object[" + kClient + "].Error\n",
-         {writeBack(kClient, "Status", "Error", 7)}},
+         {writeBackOf(kClient, "Status", "Error")}},
         {KIV_CALL_ADD_PARAM,
          3,
          -12,
          "}:Error[-12]:Updating Status of Object[" + kClient + "].Pid\n",
-         {writeBack(kClient, "Status", "Error", 7), writeBack(kClient, "LastError", "badauth", 9)}},
+         {writeBackOf(kClient, "Status", "Error"), writeBackOf(kClient, "LastError", "badauth")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);

@@ -103,9 +103,9 @@ TEST_P(ValidateFaults, EveryAllocationFailingInTurnLeavesNoList)
     // Name, server by path; the request answers Client.5's and Client.7's server references itself.
     ASSERT_EQ(clean.queries, 6u);
     for (const std::string &step :
-         {writeBack(kC6, "X_QUORVA_COM_Server", "third-new", 100),
-          writeBack("Device.DynamicDNS.Client.5. flags=1", "X_QUORVA_COM_Server", "fresh", 100),
-          writeBack("Device.DynamicDNS.Client.7. flags=1", "Server", "Device.DynamicDNS.Server.4.", 10)})
+         {writeBackOf(kC6, "X_QUORVA_COM_Server", "third-new"),
+          writeBackOf("Device.DynamicDNS.Client.5. flags=1", "X_QUORVA_COM_Server", "fresh"),
+          writeBackOf("Device.DynamicDNS.Client.7. flags=1", "Server", "Device.DynamicDNS.Server.4.")})
         EXPECT_NE(std::find(clean.writes.begin(), clean.writes.end(), step), clean.writes.end()) << step;
     ASSERT_GT(clean.calls[KIV_CALL_CALLOC], 4);
 

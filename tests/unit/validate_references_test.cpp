@@ -184,9 +184,9 @@ TEST_F(References, ARenameCarriesTheStoredClientsThatNameTheServer)
     // Client.1 and 2 name it by its exact path; Client.3 without the final dot does not (the
     // deletion's rule).
     EXPECT_EQ(writeBacks(requestList()), (Lines{std::string(kS1) + " flags=1 Name=dyn-other #22",
-                                                writeBack(kC1, "X_QUORVA_COM_Server", "dyn-other", 100),
-                                                writeBack(kC2, "X_QUORVA_COM_Server", "dyn-other", 100),
-                                                writeBack(kC4, "X_QUORVA_COM_Server", "dyn-other", 100)}));
+                                                writeBackOf(kC1, "X_QUORVA_COM_Server", "dyn-other"),
+                                                writeBackOf(kC2, "X_QUORVA_COM_Server", "dyn-other"),
+                                                writeBackOf(kC4, "X_QUORVA_COM_Server", "dyn-other")}));
     EXPECT_EQ(queried(), (Lines{kCleanUpQuery}));
     EXPECT_EQ(log.syslogCount("}:Server [Device.DynamicDNS.Server.1.] renamed from [dyn] to [dyn-other].\n"), 1u);
 }

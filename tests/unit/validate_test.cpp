@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/write_backs.h"
+#include "utils/clean_ups.h"
 #include "validate_fixture.h"
 
 using namespace testsupport;
@@ -240,12 +241,10 @@ TEST_F(ValidateTest, DeletedServerClearsTheClientsThatNameItExactly)
         ObjList *obj = findObject(requestList(), client);
         EXPECT_EQ(obj->objFlags, 4u);
         EXPECT_EQ(obj->sid, 9);
-        std::vector<std::string> names;
+        std::vector<std::string> lines;
         for (ParamList &param : framework::params(obj))
-            names.push_back(std::string(param.paramName) + "=" + param.paramValue + "#" +
-                            std::to_string(param.paramId));
-        EXPECT_EQ(names,
-                  (std::vector<std::string>{"X_QUORVA_COM_Server=#100", "Server=#10", "Status=Error_Misconfigured#7"}));
+            lines.push_back(writeBack(obj->objName, param.paramName, param.paramValue, param.paramId));
+        EXPECT_EQ(lines, writeBacksOf(client, cleanups::kServerGone));
     }
     EXPECT_EQ(findObject(requestList(), kC3), nullptr);
     EXPECT_EQ(log.syslogCount("}:Object is Set to delete [Device.DynamicDNS.Server.1.]."), 1u);

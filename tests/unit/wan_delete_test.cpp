@@ -15,6 +15,7 @@
 #include "support/log_capture.h"
 #include "support/write_backs.h"
 #include "unit/utils_request_scope.h"
+#include "utils/clean_ups.h"
 #include "utils/list_owner.h"
 #include "utils/utils.h"
 #include "support/model_paths.h"
@@ -23,16 +24,10 @@ using namespace testsupport;
 
 namespace {
 
+// What the deletion leaves a client on the interface.
 std::vector<std::string> cleared(const std::string &path)
 {
-    return {writeBack(path, "X_QUORVA_COM_Interface", "", 101), writeBack(path, "Interface", "", 11),
-            writeBack(path, "Status", "Error_Misconfigured", 7)};
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return writeBacksOf(path, cleanups::kInterfaceGone);
 }
 
 class WanDelete : public ::testing::Test {
@@ -189,29 +184,25 @@ TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
                                         "X_QUORVA_COM_Interface", "__st__", nullptr);
         fetchParams = kivhelper_calls(KIV_CALL_ADD_PARAM);
     }
-    const std::string client3Write = writeBack(kC3, "X_QUORVA_COM_Interface", "", 101);
-    struct Case {
-        long nthWrite; // of the write-backs' parameter entries
-        std::string line;
-        std::vector<std::string> writes;
-    } cases[] = {
-        {4, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].X_QUORVA_COM_Interface\n",
-         cleared(kC1) + std::vector<std::string>{kC3}},
-        {5, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].Interface\n",
-         cleared(kC1) + std::vector<std::string>{client3Write}},
-        {6, "}:Error[-12]:Updating Status of Object[" + std::string(kC3) + "].Status\n",
-         cleared(kC1) + std::vector<std::string>{client3Write, writeBack(kC3, "Interface", "", 11)}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.line);
+    // Each write of the second client failing in turn: Client.1's are all made, Client.3's up to the
+    // one that fails (the object alone when it is the first).
+    const std::vector<std::string> firstClient = cleared(kC1), secondClient = cleared(kC3);
+    const size_t rows = sizeof cleanups::kInterfaceGone / sizeof cleanups::kInterfaceGone[0];
+    for (size_t i = 0; i < rows; ++i) {
+        const writerows::Row &row = cleanups::kInterfaceGone[i];
+        const std::string line = "}:Error[-12]:Updating " + std::string(row.pcWhat ? row.pcWhat : row.pcName) +
+                                 " of Object[" + kC3 + "]." + (row.pcField ? row.pcField : row.pcName) + "\n";
+        SCOPED_TRACE(line);
         LogCapture log(7, 1);
         NotifyList notify;
         notify.add("conn_ifname", "eth1");
-        kivhelper_failAt(KIV_CALL_ADD_PARAM, fetchParams + c.nthWrite);
+        kivhelper_failAt(KIV_CALL_ADD_PARAM, fetchParams + static_cast<long>(firstClient.size() + i + 1));
         Outcome outcome = deleteWan(notify);
         kivhelper_reset();
-        EXPECT_EQ(outcome.result, -12) << c.line;
-        EXPECT_EQ(outcome.writes, c.writes) << c.line;
-        EXPECT_EQ(log.syslogCount(c.line), 1u) << c.line;
+        EXPECT_EQ(outcome.result, -12);
+        EXPECT_EQ(outcome.writes,
+                  firstClient + (i == 0 ? std::vector<std::string>{kC3}
+                                        : std::vector<std::string>(secondClient.begin(), secondClient.begin() + i)));
+        EXPECT_EQ(log.syslogCount(line), 1u);
     }
 }

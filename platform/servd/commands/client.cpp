@@ -46,7 +46,7 @@ std::string noDaemon(const HostOptions &options)
     struct stat st;
     if (stat(options.model.c_str(), &st) != 0 && errno == ENOENT)
         serve.push_back("--create");
-    serve.push_back("serve");
+    serve.push_back(daemonCommand().name);
     return "no daemon serves " + shownBytes(options.model) + "; start one with: " + shownBytes(joinWords(serve)) + " &";
 }
 
@@ -149,7 +149,7 @@ void awaitEnd(const HostOptions &options)
 
 int refuseDaemonOptions(const HostOptions &options, const std::string &command)
 {
-    return fail(options.daemonOptions.front() + " is an option of serve; " + command +
+    return fail(options.daemonOptions.front() + " is an option of " + daemonCommand().name + "; " + command +
                     " goes to the running daemon, which has its own (see --help)",
                 kExitUsage);
 }
@@ -159,7 +159,7 @@ int refuseDaemonOptions(const HostOptions &options, const std::string &command)
 // heading, however soon the programs the command started report.
 void announceWait(const HostOptions &options, const std::string &address, const std::vector<std::string> &wait)
 {
-    std::vector<std::string> words = {"wait", kAheadWord};
+    std::vector<std::string> words = {wait[0], kAheadWord};
     words.insert(words.end(), wait.begin() + 1, wait.end());
     Reply ignored;
     std::string error;
@@ -167,16 +167,17 @@ void announceWait(const HostOptions &options, const std::string &address, const 
     exchange(address, words, ignored, error, modelOwner(options));
 }
 
-// A line of a scenario: show is read here, the served commands go to the daemon.
+// A line of a scenario: a command run here is run here, the served ones go to the daemon.
 int playLine(const HostOptions &options, const std::string &address, const std::vector<std::string> &words,
              const std::vector<std::string> &next)
 {
     const Command *command = findCommand(words[0]);
-    if (command && command->here == showCommand)
-        return showCommand(options, Args(words.begin() + 1, words.end()));
-    if (command && command->here)
+    if (command && !command->inScenario)
         return fail(words[0] + " cannot be used inside a scenario", kExitUsage);
-    if (command && words[0] != "wait" && !next.empty() && next[0] == "wait")
+    if (command && command->here)
+        return command->here(options, Args(words.begin() + 1, words.end()));
+    const Command *following = next.empty() ? nullptr : findCommand(next[0]);
+    if (command && !command->announcedAhead && following && following->announcedAhead)
         announceWait(options, address, next);
     return send(options, address, words);
 }
@@ -187,7 +188,7 @@ pid_t startPrivateDaemon(const HostOptions &options, int &status)
 {
     std::vector<std::string> argv = {"servd-host", "--model", options.model};
     argv.insert(argv.end(), options.daemonOptions.begin(), options.daemonOptions.end());
-    argv.push_back("serve");
+    argv.push_back(daemonCommand().name);
     std::vector<char *> args;
     for (std::string &a : argv)
         args.push_back(&a[0]);
@@ -238,7 +239,8 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
     bool answered = exchangeOn(fd, words, reply, error);
     print(reply, answered, error);
     // Whatever uninit gave, a daemon that took the command goes.
-    if (words[0] == "shutdown" && answered && reply.code != kExitUsage)
+    const Command *command = findCommand(words[0]);
+    if (command && command->endsDaemon && answered && reply.code != kExitUsage)
         awaitEnd(options);
     return answered ? reply.code : kExitFailed;
 }
@@ -272,7 +274,7 @@ int runCommand(const HostOptions &options, const Args &args)
     int rc = playScenario(args[0], text, [&](const std::vector<std::string> &words, const Args &next) {
         return playLine(options, address, words, next);
     });
-    int down = send(options, address, {"shutdown"});
+    int down = send(options, address, {endingCommand().name});
     int wstatus = 0;
     while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {
     }

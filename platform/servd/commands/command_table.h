@@ -1,42 +1,46 @@
 // SPDX-License-Identifier: MIT
 // servd-host's commands in one table: where each runs (in the calling process, or in the daemon
-// that serves the model) and the lines of the usage text.
+// that serves the model), what else a caller asks of it, and its lines in the usage text and the
+// reference pages.
 #ifndef VOZIRORUZ_SERVD_COMMAND_TABLE_H
 #define VOZIRORUZ_SERVD_COMMAND_TABLE_H
 
-#include <stdint.h>
+#include <stddef.h>
 
 #include <string>
 #include <vector>
 
 #include "host.h"
+#include "option_table.h"
 
 namespace servd {
 
-// The command line as the calling process read it.
-struct HostOptions {
-    std::string model; // absolute
-    std::string lib;   // absolute
-    uint32_t logSetting = 0;
-    bool standInClients = false;
-    bool init = true;
-    bool create = false; // serve may start without a model file, making an empty one
-    bool force = false;  // serve and show take the model file as it is; set and delete pass --force on
-    // The options that only a daemon takes, as given (for run's private daemon and for refusals).
-    std::vector<std::string> daemonOptions;
-    std::vector<std::string> argv; // the whole command line, for messages
-};
-
 struct Command {
     const char *name;
-    const char *synopsis; // after the name
-    const char *help;     // lines after the first start with '\n'
+    const char *synopsis; // after the name; upper-case words stand for arguments
+    const char *help;     // its text in the usage, one paragraph
+    const char *about;    // its text in the reference pages; `code` is set as code
     // Exactly one is set: served in the daemon, or run in the calling process.
     int (Host::*served)(const Args &args, Reply &reply);
     int (*here)(const HostOptions &options, const Args &args);
+    bool inScenario; // a line of a scenario may be it
+    // How it takes the daemon's options (OptionScope::Daemon): null, not at all (a served command
+    // refuses them, the daemon has its own); "" always (it is the daemon); else when, as the usage
+    // says it.
+    const char *daemonOptions;
+    bool endsDaemon; // once answered, the daemon goes: the caller waits for its end
+    // A scenario announces it to the daemon before the line above it goes, so the reports that line's
+    // programs send are held for it (wait --ahead).
+    bool announcedAhead = false;
 };
 
+Rows<Command> commands();
+
 const Command *findCommand(const std::string &name);
+// The command that is the daemon (it always takes the daemon's options), and the one that ends it.
+const Command &daemonCommand();
+const Command &endingCommand();
+// The usage text, made from the command and option tables.
 std::string usageText();
 
 // The commands that run in the calling process.

@@ -24,6 +24,7 @@
 #include "commands/host.h"
 #include "commands/host_paths.h"
 #include "model/model_file.h"
+#include "platform/environment.h"
 #include "output_block.h"
 #include "protocol/peer.h"
 #include "protocol/protocol.h"
@@ -32,6 +33,14 @@
 
 namespace servd {
 namespace {
+
+constexpr const char *kSocketSetting = environment::named("SERVD_HOST_SOCKET");
+constexpr const char *kLogSetting = environment::named("VOZIRORUZ_CLIENT_LOG");
+constexpr const char *kLogFdSetting = environment::named("VOZIRORUZ_CLIENT_LOG_FD");
+constexpr const char *kConnectionsSetting = environment::named("SERVD_HOST_MAX_CONNECTIONS");
+constexpr const char *kRequestBytesSetting = environment::named("SERVD_HOST_MAX_REQUEST_BYTES");
+constexpr const char *kRequestSecondsSetting = environment::named("SERVD_HOST_REQUEST_SECONDS");
+constexpr const char *kAnswerSecondsSetting = environment::named("SERVD_HOST_ANSWER_SECONDS");
 
 int gSignalPipe = -1;
 
@@ -74,10 +83,10 @@ bool readLimits(Limits &limits, std::string &error)
         double &value;
         bool whole;
     } settings[] = {
-        {"SERVD_HOST_MAX_CONNECTIONS", limits.connections, true},
-        {"SERVD_HOST_MAX_REQUEST_BYTES", limits.requestBytes, true},
-        {"SERVD_HOST_REQUEST_SECONDS", limits.requestSeconds, false},
-        {"SERVD_HOST_ANSWER_SECONDS", limits.answerSeconds, false},
+        {kConnectionsSetting, limits.connections, true},
+        {kRequestBytesSetting, limits.requestBytes, true},
+        {kRequestSecondsSetting, limits.requestSeconds, false},
+        {kAnswerSecondsSetting, limits.answerSeconds, false},
     };
     for (Setting &setting : settings) {
         const char *text = getenv(setting.name);
@@ -106,17 +115,17 @@ bool readLimits(Limits &limits, std::string &error)
 // stand-ins write below that descriptor, never through a path someone may have changed since.
 bool prepareEnvironment(const HostOptions &options, std::string &error)
 {
-    setenv("SERVD_HOST_SOCKET", abstractAddressOf(options.model).c_str(), 1);
-    unsetenv("VOZIRORUZ_CLIENT_LOG_FD");
+    setenv(kSocketSetting, abstractAddressOf(options.model).c_str(), 1);
+    unsetenv(kLogFdSetting);
     if (!options.standInClients)
         return true;
     const char *path = getenv("PATH");
     std::string newPath = hostPaths().clientsDir + (path && *path ? std::string(":") + path : "");
     setenv("PATH", newPath.c_str(), 1);
-    const char *log = getenv("VOZIRORUZ_CLIENT_LOG");
+    const char *log = getenv(kLogSetting);
     if (!log || !*log)
-        setenv("VOZIRORUZ_CLIENT_LOG", (folderOf(options.model) + "/client-log").c_str(), 1);
-    const std::string records = getenv("VOZIRORUZ_CLIENT_LOG");
+        setenv(kLogSetting, (folderOf(options.model) + "/client-log").c_str(), 1);
+    const std::string records = getenv(kLogSetting);
     const size_t slash = records.rfind('/');
     const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : records.substr(0, slash);
     int parentFd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -131,7 +140,7 @@ bool prepareEnvironment(const HostOptions &options, std::string &error)
         ok = false;
     }
     if (ok)
-        setenv("VOZIRORUZ_CLIENT_LOG_FD", std::to_string(fd).c_str(), 1);
+        setenv(kLogFdSetting, std::to_string(fd).c_str(), 1);
     else if (fd >= 0)
         close(fd);
     return ok;
