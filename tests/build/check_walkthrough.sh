@@ -92,11 +92,12 @@ if [ ! -s "$work/made" ]; then
 fi
 
 # What a command printed, for comparing: the walk-through's folder as the page shows one, numbers
-# as 0, no trailing blanks, no empty lines.
+# as 0 (the page writes a log line's source line as "..."), no trailing blanks, no empty lines.
 folder=$(sort -u "$work/made" 2>/dev/null | head -n 1)
 normal() {
     sed -e "s|${folder:-/nothing was made/}|@FOLDER@|g" -e 's|/tmp/tmp\.[A-Za-z0-9]*|@FOLDER@|g' \
-        -e 's/[0-9][0-9]*/0/g' -e 's/[[:space:]]*$//' "$1" | grep -v '^$' || true
+        -e 's/\(voziroruz{[A-Za-z_]*, \)\.\.\.}/\10}/g' -e 's/[0-9][0-9]*/0/g' -e 's/[[:space:]]*$//' "$1" |
+        grep -v '^$' || true
 }
 n=1
 while [ "$n" -le "$commands" ]; do
