@@ -11,8 +11,19 @@
 #include "framework/sl_callbacks.h"
 #include "utils/model_ids.h"
 
-// The two parameters by which a Client names one object, by its path and by its Name, and the
-// table whose objects the path names.
+// A Client's references as one request object carries them: for each pair, the path's value when
+// it carries the path, else the Name's, and which of the two parameters it carries.
+struct ClientRefs {
+    char serverRef[PARAM_VALUE_LEN]; // Server or X_QUORVA_COM_Server
+    char ifaceRef[PARAM_VALUE_LEN];  // Interface or X_QUORVA_COM_Interface
+    bool hasServer;                  // Server (id 10)
+    bool hasXServer;                 // X_QUORVA_COM_Server (id 100)
+    bool hasInterface;               // Interface (id 11)
+    bool hasXInterface;              // X_QUORVA_COM_Interface (id 101)
+};
+
+// The two parameters by which a Client names one object, by its path and by its Name, the table
+// whose objects the path names, and where ClientRefs keeps what a request carries of them.
 struct RefPair {
     const char *pcPathParam; // holds the object path
     int16_t pathId;
@@ -23,28 +34,17 @@ struct RefPair {
     // requests carry only "Device.DynamicDNS." objects, so never an interface (0).
     uint16_t requestOid;
     int16_t tableNameId;
+    char (ClientRefs::*ref)[PARAM_VALUE_LEN];
+    bool ClientRefs::*hasPath;
+    bool ClientRefs::*hasName;
 };
 
 // Every pair, in the order a Client's are resolved.
 inline constexpr RefPair kRefPairs[] = {
     {"Interface", model::kClientInterfaceId, "X_QUORVA_COM_Interface", model::kClientXInterfaceId,
-     "Device.IP.Interface.", 0, 0},
+     "Device.IP.Interface.", 0, 0, &ClientRefs::ifaceRef, &ClientRefs::hasInterface, &ClientRefs::hasXInterface},
     {"Server", model::kClientServerId, "X_QUORVA_COM_Server", model::kClientXServerId, "Device.DynamicDNS.Server.",
-     model::kServerOid, model::kServerNameId},
-};
-constexpr size_t kRefPairCount = sizeof kRefPairs / sizeof kRefPairs[0];
-
-// What one Client object carries of one pair: the path's value when it carries the path, else the
-// Name's.
-struct CarriedRef {
-    char value[PARAM_VALUE_LEN];
-    unsigned hasPath : 1;
-    unsigned hasName : 1;
-};
-
-// A Client's references, by the index of their pair in kRefPairs.
-struct ClientRefs {
-    CarriedRef pair[kRefPairCount];
+     model::kServerOid, model::kServerNameId, &ClientRefs::serverRef, &ClientRefs::hasServer, &ClientRefs::hasXServer},
 };
 
 // Working storage of one validation call, zero-filled on entry.

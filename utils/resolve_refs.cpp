@@ -150,12 +150,13 @@ int pathFromName(ObjList *pxClient, const RefPair &pair, const char *pcRef, Vali
     return codes::kFailed;
 }
 
-int resolvePair(ObjList *pxClient, const RefPair &pair, const CarriedRef &ref, ValidationScratch &work)
+int resolvePair(ObjList *pxClient, const RefPair &pair, ValidationScratch &work)
 {
-    if (ref.hasPath)
-        return nameFromPath(pxClient, pair, ref.value, work);
-    if (ref.hasName)
-        return pathFromName(pxClient, pair, ref.value, work);
+    const ClientRefs &refs = work.refs;
+    if (refs.*pair.hasPath)
+        return nameFromPath(pxClient, pair, refs.*pair.ref, work);
+    if (refs.*pair.hasName)
+        return pathFromName(pxClient, pair, refs.*pair.ref, work);
     return codes::kOk;
 }
 
@@ -165,8 +166,8 @@ namespace utils {
 
 int resolveClientRefs(ObjList *pxClient, ValidationScratch &work)
 {
-    for (size_t i = 0; i < kRefPairCount; ++i)
-        if (int nRet = resolvePair(pxClient, kRefPairs[i], work.refs.pair[i], work))
+    for (const RefPair &pair : kRefPairs)
+        if (int nRet = resolvePair(pxClient, pair, work))
             return nRet;
     return codes::kOk;
 }

@@ -51,17 +51,16 @@ int refuseQueryMarker(ObjList &obj, ParamList &param)
 // wins, in whatever order they come: resolution then rewrites the Name from it.
 int takeReference(ObjList &obj, ParamList &param, ClientRefs &refs)
 {
-    for (size_t i = 0; i < kRefPairCount; ++i) {
-        CarriedRef &ref = refs.pair[i];
-        if (param.paramId == kRefPairs[i].pathId) {
-            ref.hasPath = 1;
-            text::copyBounded(ref.value, param.paramValue);
-        } else if (param.paramId == kRefPairs[i].nameId) {
+    for (const RefPair &pair : kRefPairs) {
+        if (param.paramId == pair.pathId) {
+            refs.*pair.hasPath = true;
+            text::copyBounded(refs.*pair.ref, param.paramValue);
+        } else if (param.paramId == pair.nameId) {
             if (int nRet = refuseQueryMarker(obj, param))
                 return nRet;
-            ref.hasName = 1;
-            if (!ref.hasPath)
-                text::copyBounded(ref.value, param.paramValue);
+            refs.*pair.hasName = true;
+            if (!(refs.*pair.hasPath))
+                text::copyBounded(refs.*pair.ref, param.paramValue);
         }
     }
     return 0;
@@ -209,8 +208,8 @@ int validateObject(ObjList &obj, ObjList *pxStored, ValidationScratch &work)
 {
     switch (obj.oid) {
     case model::kClientOid: {
-        for (CarriedRef &ref : work.refs.pair)
-            ref.hasPath = ref.hasName = 0;
+        for (const RefPair &pair : kRefPairs)
+            work.refs.*pair.hasPath = work.refs.*pair.hasName = false;
         if (int nRet = clientPass(obj, work.refs))
             return nRet;
         if (lookup::deletes(obj))

@@ -369,12 +369,8 @@ TEST_F(ResolveRefs, DirectCallResolvesFromTheGivenRefs)
     request.object(kC1, 5).param("Interface", 11, "Device.IP.Interface.4.");
     scope.request.objList = request.release();
     ValidationScratch work{};
-    for (size_t i = 0; i < kRefPairCount; ++i) {
-        if (kRefPairs[i].nameId != model::kClientXInterfaceId)
-            continue;
-        work.refs.pair[i].hasName = 1;
-        strcpy(work.refs.pair[i].value, "eth1");
-    }
+    work.refs.hasXInterface = true;
+    strcpy(work.refs.ifaceRef, "eth1");
     ASSERT_EQ(utils::resolveClientRefs(findObject(requestList(), kC1), work), 0);
     EXPECT_EQ(written(kC1, "Interface"), "Device.IP.Interface.3.");
     EXPECT_EQ(queryCount(), 1u);
