@@ -69,9 +69,14 @@ script=$work/walkthrough.sh
         echo "ls -d \"\$TMPDIR\"/* >>'$work/made' 2>/dev/null || true"
         n=$((n + 1))
     done
-    # A daemon the walk-through left serving is stopped, and fails it.
-    echo "if [ -n \"\${served:-}\" ] && kill -0 \$served 2>/dev/null; then"
-    echo "    echo 'the daemon still serves after the walk-through'; kill \$served; exit 1"
+    # A daemon the walk-through left serving is stopped, and fails it. serve itself ends a moment
+    # after its daemon has: it is given 10 seconds by the clock for that.
+    echo "if [ -n \"\${served:-}\" ]; then"
+    echo "    until=\$((\$(date +%s) + 10))"
+    echo "    while kill -0 \$served 2>/dev/null && [ \$(date +%s) -lt \$until ]; do sleep 0.05; done"
+    echo "    if kill -0 \$served 2>/dev/null; then"
+    echo "        echo 'the daemon still serves 10 s after the walk-through'; kill \$served; exit 1"
+    echo "    fi"
     echo "fi"
     echo "wait"
 } >"$script" 2>"$work/notes"
