@@ -86,8 +86,8 @@ namespace paramwrite {
 int update(char *pcPath, const char *pcParamName, int16_t paramId, const char *pcParamValue, uint32_t objFlags,
            listentries::PathHint *hint)
 {
-    SL_LOG_DEBUG_AS(logname::kParamWrite, "Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath, pcParamName,
-                    pcParamValue);
+    SL_LOG_DEBUG_AS(logname::kParamWrite, "Add object to DB : ObjName [%.256s] Name : [%s] Value : [%.1024s]\n", pcPath,
+                    pcParamName, pcParamValue);
     int nRet = writeParam(pcPath, pcParamName, paramId, pcParamValue, objFlags, hint);
     SL_LOG_INFO_AS(logname::kParamWrite,
                    "Update Object To DB Success[%d] pcPath : [%.256s] pcParamName:[%s] pcParamValue:[%.1024s]\n", nRet,
