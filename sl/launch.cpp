@@ -145,7 +145,11 @@ void stopAll(const char *pcLogAs)
 
 StartResult start(const DdnsLaunchArgs &args)
 {
-    const ClientProgram *program = programFor(args.serviceName);
+    return start(programFor(args.serviceName), args);
+}
+
+StartResult start(const ClientProgram *program, const DdnsLaunchArgs &args)
+{
     if (!program)
         return {Outcome::NoProgram, codes::kOk};
     int nRet = program->start(*program, args);

@@ -71,6 +71,9 @@ struct StartResult {
 // (-1) when its line does not fit, a phddns file value holds a line break, or the phddns file
 // cannot be written. A step of the respawn cycle: its lines log under "sl_dyndns_respawn_daemon".
 StartResult start(const DdnsLaunchArgs &args);
+// The same with the program of args.serviceName looked up before (programFor), for a caller that
+// starts many hostnames of one server.
+StartResult start(const ClientProgram *program, const DdnsLaunchArgs &args);
 
 } // namespace launch
 

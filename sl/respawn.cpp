@@ -50,8 +50,9 @@ struct Cycle {
     uint32_t ops;
     Pass pass;
     char sNotifyIpAddr[PARAM_VALUE_LEN];
-    bool stopped;                // the programs have been stopped, once for the cycle
-    const ObjList *failedClient; // the client whose start failed last; its Status stays "Error"
+    std::string_view notifyIpAddr; // sNotifyIpAddr, measured once
+    bool stopped;                  // the programs have been stopped, once for the cycle
+    const ObjList *failedClient;   // the client whose start failed last; its Status stays "Error"
     // Starts the walk reached, counted for the clients that take the notified address; the
     // restart passes over as many of theirs, in the same order: those the walk made.
     unsigned walkStarts;
@@ -101,14 +102,14 @@ int readOf(const Entry &entry, int (*gather)(ObjList &, Values &, EnableReport),
 }
 
 // What the cycle does with one client: 0 to go on with the next.
-using ClientStep = int (*)(Cycle &cycle, const IndexedClient &client);
+using ClientStep = int (*)(Cycle &cycle, IndexedClient &client);
 
 // Takes every Client object in list order to the step; the first nonzero result ends the walk and
 // is returned.
 int forEachClient(Cycle &cycle, ClientStep step)
 {
     if (cycle.index->built()) {
-        for (const IndexedClient &client : *cycle.index)
+        for (IndexedClient &client : *cycle.index)
             if (int nRet = step(cycle, client))
                 return nRet;
         return 0;
@@ -134,15 +135,14 @@ void stopPrograms(Cycle &cycle)
 void readNotifiedAddress(Cycle &cycle)
 {
     for (ParamList &param : framework::params(cycle.request->notifyData))
-        if (strncmp(param.paramName, "ipaddr", PARAM_NAME_LEN) == 0)
+        if (text::holds(param.paramName, "ipaddr"))
             text::copyBounded(cycle.sNotifyIpAddr, param.paramValue);
 }
 
 bool onNotifiedInterface(const Cycle &cycle, const ClientValues &client)
 {
     for (ParamList &param : framework::params(cycle.request->notifyData))
-        if (strncmp(param.paramName, "conn_ifname", PARAM_NAME_LEN) == 0 &&
-            text::field(param.paramValue) == client.ifName)
+        if (text::holds(param.paramName, "conn_ifname") && text::holds(param.paramValue, client.ifName))
             return true;
     return false;
 }
@@ -150,12 +150,15 @@ bool onNotifiedInterface(const Cycle &cycle, const ClientValues &client)
 // The clients a notification's walk starts: on the notified interface, with a new address.
 bool takesTheNotifiedAddress(const Cycle &cycle, const ClientValues &client)
 {
-    return onNotifiedInterface(cycle, client) && std::string_view(cycle.sNotifyIpAddr) != client.ipAddr;
+    return onNotifiedInterface(cycle, client) && cycle.notifyIpAddr != client.ipAddr;
 }
 
-ClientAt clientAt(const Cycle &cycle, const IndexedClient &client)
+// Whether the client takes the address is asked once per cycle: the walk and the restart both need it.
+ClientAt clientAt(const Cycle &cycle, IndexedClient &client)
 {
-    return ClientAt{client, cycle.index->written(client), takesTheNotifiedAddress(cycle, client.values)};
+    if (client.takesAddress < 0)
+        client.takesAddress = takesTheNotifiedAddress(cycle, client.values) ? 1 : 0;
+    return ClientAt{client, cycle.index->written(client), client.takesAddress != 0};
 }
 
 int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const char *pcValue)
@@ -164,16 +167,16 @@ int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const 
 }
 
 // Whether the restart starts this hostname: not when the walk did, nor when no program runs it.
-bool restartTakes(Cycle &cycle, const ClientAt &client, const ServerValues &server)
+bool restartTakes(Cycle &cycle, const ClientAt &client, const IndexedServer &server)
 {
     if (client.takesAddress && cycle.restartSeen++ < cycle.walkStarts)
         return false;
-    return launch::programFor(server.serviceName) != nullptr;
+    return server.program != nullptr;
 }
 
 int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &server, IndexedHostname &host)
 {
-    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server.values))
+    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server))
         return 0;
     if (cycle.pass == Pass::Walk)
         ++cycle.clientStarts;
@@ -182,30 +185,23 @@ int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
     // programs just started. A service that selects no program starts nothing, so it stops
     // nothing either; a start refused later (its line too long) still asks for its program, and
     // what ran on the old values must not go on.
-    if (!cycle.stopped && launch::programFor(server.values.serviceName))
+    if (!cycle.stopped && server.program)
         stopPrograms(cycle);
     ObjList &clientObj = *client.values().obj;
     if (cycle.failedClient != &clientObj)
         if (int nRet = writeStatus(clientObj, client.written, model::kClientStatusId, "Connecting"))
             return nRet;
 
-    DdnsLaunchArgs args{};
-    args.serviceName = server.values.serviceName;
-    args.clientObjName = text::field(clientObj.objName);
-    args.hostObjName = text::field(host.values.obj->objName);
-    args.hostName = host.values.name;
-    args.userName = client.values().userName;
-    args.password = client.values().password;
-    args.ifName = client.values().ifName;
-    args.maxRetries = server.numbers.maxRetries;
-    args.retryInterval = server.numbers.retryInterval;
-    args.checkInterval = server.numbers.checkInterval;
-    // A restart is not behind the notified address: it starts as init does.
-    args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
+    const DdnsLaunchArgs args{server.values.serviceName, text::field(clientObj.objName),
+                              text::field(host.values.obj->objName), host.values.name, client.values().userName,
+                              client.values().password, client.values().ifName, server.numbers.maxRetries,
+                              server.numbers.retryInterval, server.numbers.checkInterval,
+                              // A restart is not behind the notified address: it starts as init does.
+                              cycle.pass == Pass::Walk ? cycle.notifyIpAddr : std::string_view("")};
     if (cycle.pass == Pass::Walk && client.takesAddress)
         ++cycle.walkStarts;
     // A service that names no program starts nothing and changes nothing.
-    if (launch::start(args).outcome != launch::Outcome::Failed)
+    if (launch::start(server.program, args).outcome != launch::Outcome::Failed)
         return 0;
     // A start that failed refuses nothing: the change is committed, so the database holds what
     // runs, and the two statuses tell which start did not.
@@ -332,7 +328,7 @@ int markNothingStarted(const Cycle &cycle, const ClientAt &client)
 }
 
 // 0 to go on with the next client, else the code that ends the cycle.
-int handleClient(Cycle &cycle, const IndexedClient &entry)
+int handleClient(Cycle &cycle, IndexedClient &entry)
 {
     ObjList &obj = *entry.values.obj;
     if (isDeleted(obj)) {
@@ -371,7 +367,7 @@ int handleClient(Cycle &cycle, const IndexedClient &entry)
 // After a notification's walk, however it ended: every hostname the stop ended and the walk did
 // not start again is started as init starts it, in list order; what does not read or write is
 // passed over. Disabled clients and hostnames ran nothing to restart.
-int restartClient(Cycle &cycle, const IndexedClient &entry)
+int restartClient(Cycle &cycle, IndexedClient &entry)
 {
     const ClientValues &values = entry.values;
     if (isDeleted(*values.obj) || entry.read != 0 || !values.enabled || values.ifName.empty())
@@ -383,7 +379,7 @@ int restartClient(Cycle &cycle, const IndexedClient &entry)
 // A stop goes by name, so it ended every program a client's Pid names: once the cycle has stopped
 // them, each Pid left is emptied, after everything else the cycle wrote. A program started again
 // reports its own (ez-ipupdate); the others never report one.
-int emptyPid(Cycle &cycle, const IndexedClient &entry)
+int emptyPid(Cycle &cycle, IndexedClient &entry)
 {
     ObjList &obj = *entry.values.obj;
     if (isDeleted(obj))
@@ -429,6 +425,7 @@ int cycle(SlData *pxRequest)
     }
     if (cycle.ops & SL_OP_NOTIFY)
         readNotifiedAddress(cycle);
+    cycle.notifyIpAddr = cycle.sNotifyIpAddr;
 
     // The working list as it stays for the cycle, and the request's as the cycle begins to write.
     Index index(list.get(), gpxSlData ? gpxSlData->objList : nullptr);

@@ -82,12 +82,14 @@ void readEntry(ObjList &obj, IndexedClient &client)
     client.read = gatherClient(obj, client.values, EnableReport::Quiet);
     client.path = Index::kNone;
     client.servers = Index::kNone;
+    client.takesAddress = -1;
 }
 
 void readEntry(ObjList &obj, IndexedServer &server)
 {
     server.read = gatherServer(obj, server.values, EnableReport::Quiet);
     server.numbers = intervalsOf(server.values);
+    server.program = launch::programFor(server.values.serviceName);
     server.next = Index::kNone;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/help_objlist.h"
+#include "sl/launch.h"
 #include "sl/respawn_values.h"
 #include "utils/list_entries.h"
 
@@ -23,13 +24,15 @@ namespace respawn {
 struct IndexedClient {
     ClientValues values;
     int read;
-    uint32_t path;    // of its write-backs and hostnames; none for a deleted client
-    uint32_t servers; // the first of the enabled servers of its Name whose Enable reads
+    uint32_t path;       // of its write-backs and hostnames; none for a deleted client
+    uint32_t servers;    // the first of the enabled servers of its Name whose Enable reads
+    int8_t takesAddress; // whether it takes a notified address: -1 until a walk asks
 };
 
 struct IndexedServer {
     ServerValues values;
     Intervals numbers;
+    const launch::ClientProgram *program; // its ServiceName's, looked up once for all its starts
     int read;
     uint32_t next; // in its chain: the servers of its Name, or those every client meets
 };
@@ -68,8 +71,8 @@ public:
     bool built() const { return block_ != nullptr; }
 
     // The Client objects in list order, deleted ones included.
-    const IndexedClient *begin() const { return clients_; }
-    const IndexedClient *end() const { return clients_ + clientCount_; }
+    IndexedClient *begin() { return clients_; }
+    IndexedClient *end() { return clients_ + clientCount_; }
 
     // The first of the servers every client's walk meets: deleted, or with an Enable that is no
     // boolean. Its chain, like that of a client's servers, runs in list order.

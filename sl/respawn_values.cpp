@@ -46,7 +46,9 @@ int failEnable(ObjList &owner, ParamList &param, int e)
     return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 
-int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
+// Every text but the two words, read by the rule: kept out of line, so that the words cost no more
+// than their compares.
+__attribute__((noinline)) int readEnableByRule(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
 {
     int32_t flag = 0;
     if (report == EnableReport::Quiet) {
@@ -60,6 +62,17 @@ int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport rep
         return failEnable(owner, param, e);
     enabled = flag != 0;
     return 0;
+}
+
+// The two words an Enable is stored as, told apart in two compares of fixed size; every other
+// text (a prefix, capitals, no boolean) goes to the rule.
+inline int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
+{
+    if (text::holds(param.paramValue, "true") || text::holds(param.paramValue, "false")) {
+        enabled = param.paramValue[0] == 't';
+        return 0;
+    }
+    return readEnableByRule(owner, param, enabled, report);
 }
 
 } // namespace
