@@ -133,6 +133,33 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
     }
 }
 
+// The two words an Enable is stored as are told apart before the rule; every other text still
+// goes by the rule: any prefix of a word in any case, nothing more.
+TEST_F(RespawnTest, EnableTextsReadAsTheRuleReadsThem)
+{
+    struct Case {
+        const char *enable;
+        int result;   // of the cycle
+        bool started; // the hostname
+    } cases[] = {
+        {"true", 0, true},      {"false", 0, false},     {"TRUE", 0, true},      {"True", 0, true},
+        {"tru", 0, true},       {"t", 0, true},          {"FALSE", 0, false},    {"fals", 0, false},
+        {"1", 0, true},         {"0", 0, false},         {"", 0, false},         {"truee", -217, false},
+        {"true ", -217, false}, {"falsee", -217, false}, {" true", -217, false}, {"yes", -217, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("[") + c.enable + "]");
+        for (const std::string &path : {std::string(kC1), std::string(kC1H1), std::string(kS1)}) {
+            SCOPED_TRACE(path);
+            startOver();
+            model().set(path, "Enable", c.enable);
+            recorder.clear();
+            EXPECT_EQ(run(SL_OP_INIT), c.result);
+            EXPECT_EQ(starts().size(), c.started ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(RespawnTest, StartsNestClientsThenMatchingEnabledServersThenHostnames)
 {
     addServer(kS1, "dyn", "dyndns");
