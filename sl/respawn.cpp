@@ -361,6 +361,7 @@ int handleClient(Cycle &cycle, IndexedClient &entry)
     cycle.clientStarts = 0;
     if (int nRet = walkServers(cycle, client))
         return nRet;
+    entry.walkStarts = static_cast<int>(cycle.clientStarts);
     return markNothingStarted(cycle, client);
 }
 
@@ -372,7 +373,16 @@ int restartClient(Cycle &cycle, IndexedClient &entry)
     const ClientValues &values = entry.values;
     if (isDeleted(*values.obj) || entry.read != 0 || !values.enabled || values.ifName.empty())
         return 0;
-    (void)walkServers(cycle, clientAt(cycle, entry));
+    const ClientAt client = clientAt(cycle, entry);
+    // A client that takes the address and that the walk went through was started whole by it: the
+    // restart would pass over each of those starts and only say again which servers it matched
+    // (DEBUG) and what is deleted (INFO). With neither shown, it is passed over at once, its starts
+    // counted as the restart counts them.
+    if (client.takesAddress && entry.walkStarts >= 0 && !SL_LOG_ON(LOG_INFO)) {
+        cycle.restartSeen += static_cast<unsigned>(entry.walkStarts);
+        return 0;
+    }
+    (void)walkServers(cycle, client);
     return 0;
 }
 

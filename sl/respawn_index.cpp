@@ -83,6 +83,7 @@ void readEntry(ObjList &obj, IndexedClient &client)
     client.path = Index::kNone;
     client.servers = Index::kNone;
     client.takesAddress = -1;
+    client.walkStarts = -1;
 }
 
 void readEntry(ObjList &obj, IndexedServer &server)

@@ -27,6 +27,7 @@ struct IndexedClient {
     uint32_t path;       // of its write-backs and hostnames; none for a deleted client
     uint32_t servers;    // the first of the enabled servers of its Name whose Enable reads
     int8_t takesAddress; // whether it takes a notified address: -1 until a walk asks
+    int walkStarts;      // the starts of the walk that went through it; -1 until one did
 };
 
 struct IndexedServer {
