@@ -36,6 +36,12 @@ uint32_t hashOf(std::string_view text)
             h ^= h >> 15;
         }
         memcpy(&word, at + size - sizeof word, sizeof word);
+    } else if (sizeof word == 8 && size >= 4) {
+        // A short Name (most are) as two halves that overlap: no loop over its bytes.
+        uint32_t first, last;
+        memcpy(&first, at, 4);
+        memcpy(&last, at + size - 4, 4);
+        word = static_cast<Word>(uint64_t{last} << 32 | first);
     } else {
         for (; i < size; ++i)
             word = word << 8 | static_cast<unsigned char>(at[i]);
@@ -45,6 +51,13 @@ uint32_t hashOf(std::string_view text)
     h ^= h >> (4 * sizeof(Word));
     h *= kOdd;
     return static_cast<uint32_t>(h ^ (h >> (4 * sizeof(Word) - 3)));
+}
+
+// Whether path lies below the other: it, a dot, more.
+bool isBelow(std::string_view path, std::string_view above)
+{
+    return path.size() > above.size() && path[above.size()] == '.' &&
+           memcmp(path.data(), above.data(), above.size()) == 0;
 }
 
 // A table of at least twice as many slots as entries, so a probe always meets a free one.
@@ -194,11 +207,22 @@ bool Index::build(ObjList *list, ObjList *requestList)
             client.servers = name != kNone ? keys_[name].first : kNone;
         }
     }
+    // Whether a client's path lies below another's: only then can a hostname belong to two.
+    for (size_t i = 0; i < clients && !nested_; ++i) {
+        if (clients_[i].path == kNone)
+            continue;
+        uint32_t above = kNone;
+        nested_ = !ownerOf(keys_[clients_[i].path].text, kNone, above) || above != kNone;
+    }
     for (size_t i = hostnames; i-- > 0;) {
         IndexedHostname &host = hostnames_[i];
         const uint32_t likely = host.clientBefore != kNone ? clients_[host.clientBefore].path : kNone;
+        const std::string_view hostPath = text::field(host.values.obj->objName);
         uint32_t owner = kNone;
-        if (!ownerOf(text::field(host.values.obj->objName), likely, owner))
+        // No client lies below another: a hostname below the likely client has no other.
+        if (!nested_ && likely != kNone && isBelow(hostPath, keys_[likely].text))
+            owner = likely;
+        else if (!ownerOf(hostPath, likely, owner))
             return false;
         if (owner != kNone) {
             host.next = keys_[owner].first;

@@ -123,6 +123,7 @@ private:
     uint32_t *slots_ = nullptr;
     uint32_t mask_ = 0;
     uint32_t forAll_ = kNone;
+    bool nested_ = false; // a live client's path lies below another's
     // The lengths of the clients' paths, so a hostname looks only where a client's path may end.
     uint32_t clientLengths_[OBJ_NAME_LEN / 32] = {};
 };
