@@ -53,6 +53,7 @@ struct Cycle {
     std::string_view notifyIpAddr; // sNotifyIpAddr, measured once
     bool stopped;                  // the programs have been stopped, once for the cycle
     const ObjList *failedClient;   // the client whose start failed last; its Status stays "Error"
+    const ObjList *connecting;     // the client whose Status the cycle wrote last, if "Connecting"
     // Starts the walk reached, counted for the clients that take the notified address; the
     // restart passes over as many of theirs, in the same order: those the walk made.
     unsigned walkStarts;
@@ -166,6 +167,25 @@ int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const 
     return writerows::write(kLogAs, obj.objName, {{"Status", id, pcValue, "Status", "Status"}}, written);
 }
 
+constexpr const char kConnecting[] = "Connecting";
+
+int writeClientStatus(Cycle &cycle, const ClientAt &client, const char *pcValue)
+{
+    ObjList &obj = *client.values().obj;
+    const int nRet = writeStatus(obj, client.written, model::kClientStatusId, pcValue);
+    cycle.connecting = nRet == 0 && pcValue == kConnecting ? &obj : nullptr;
+    return nRet;
+}
+
+// Every start makes its client's Status "Connecting" first. For the client's next start it holds
+// that value already: with the write's lines held back (INFO), writing it again changes nothing.
+int writeConnecting(Cycle &cycle, const ClientAt &client)
+{
+    if (cycle.connecting == client.values().obj && !SL_LOG_ON(LOG_INFO))
+        return 0;
+    return writeClientStatus(cycle, client, kConnecting);
+}
+
 // Whether the restart starts this hostname: not when the walk did, nor when no program runs it.
 bool restartTakes(Cycle &cycle, const ClientAt &client, const IndexedServer &server)
 {
@@ -189,7 +209,7 @@ int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
         stopPrograms(cycle);
     ObjList &clientObj = *client.values().obj;
     if (cycle.failedClient != &clientObj)
-        if (int nRet = writeStatus(clientObj, client.written, model::kClientStatusId, "Connecting"))
+        if (int nRet = writeConnecting(cycle, client))
             return nRet;
 
     const DdnsLaunchArgs args{server.values.serviceName, text::field(clientObj.objName),
@@ -208,7 +228,7 @@ int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
     cycle.failedClient = &clientObj;
     if (int nRet = writeStatus(*host.values.obj, cycle.index->written(host), model::kHostnameStatusId, "Error"))
         return nRet;
-    return writeStatus(clientObj, client.written, model::kClientStatusId, "Error");
+    return writeClientStatus(cycle, client, "Error");
 }
 
 // The restart reads quietly: what does not read was logged by the walk, or the walk never came
@@ -319,12 +339,11 @@ int walkServers(Cycle &cycle, const ClientAt &client)
 // A client whose walk started nothing has nothing running: its Status says why, after what the walk
 // wrote for it. No enabled server matched it: a configuration that cannot work. One matched, but
 // none of its hostnames is enabled: it has nothing to keep up to date.
-int markNothingStarted(const Cycle &cycle, const ClientAt &client)
+int markNothingStarted(Cycle &cycle, const ClientAt &client)
 {
     if (cycle.clientStarts != 0)
         return 0;
-    return writeStatus(*client.values().obj, client.written, model::kClientStatusId,
-                       cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
+    return writeClientStatus(cycle, client, cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
 }
 
 // 0 to go on with the next client, else the code that ends the cycle.
@@ -341,7 +360,7 @@ int handleClient(Cycle &cycle, IndexedClient &entry)
     const ClientAt client = clientAt(cycle, entry);
     if (!values.enabled || values.ifName.empty()) {
         SL_LOG_DEBUG_AS(kLogAs, "No Interface present, No need to proceed.\n");
-        return writeStatus(obj, client.written, model::kClientStatusId, "Disabled");
+        return writeClientStatus(cycle, client, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
         if (!client.takesAddress) {
