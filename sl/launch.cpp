@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "framework/scapi.h"
 #include "log/log.h"
@@ -77,22 +78,67 @@ int startPhddns(const ClientProgram &program, const DdnsLaunchArgs &args)
     return spawn(program, line.text());
 }
 
-void buildEzIpupdate(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password)
+bool sameText(std::string_view a, std::string_view b)
 {
-    line.raw("ez-ipupdate --service-type ").word(args.serviceName);
-    // Two words joined by the colon: the shell makes them one argument.
-    line.raw(" --user ").word(args.userName).raw(":").word(password);
-    line.raw(" --host ").word(args.hostName).raw(" --interface ").word(args.ifName);
-    line.raw(" --retrys ").number(args.maxRetries).raw(" --resolv-period ").number(args.retryInterval);
-    line.raw(" --period ").number(args.checkInterval);
-    line.raw(" --obj_name ").word(args.hostObjName).raw(" --daemon");
+    return a.data() == b.data() && a.size() == b.size();
+}
+
+bool memoHolds(const LineMemo &memo, const DdnsLaunchArgs &args)
+{
+    return memo.kept && sameText(memo.serviceName, args.serviceName) && sameText(memo.userName, args.userName) &&
+           sameText(memo.password, args.password) && sameText(memo.ifName, args.ifName) &&
+           memo.maxRetries == args.maxRetries && memo.retryInterval == args.retryInterval &&
+           memo.checkInterval == args.checkInterval;
+}
+
+void keepInMemo(LineMemo &memo, const DdnsLaunchArgs &args, const quote::CommandLine &line, size_t hostAt,
+                size_t middleAt)
+{
+    memo.kept = line.fits();
+    if (!memo.kept)
+        return;
+    memo.serviceName = args.serviceName;
+    memo.userName = args.userName;
+    memo.password = args.password;
+    memo.ifName = args.ifName;
+    memo.maxRetries = args.maxRetries;
+    memo.retryInterval = args.retryInterval;
+    memo.checkInterval = args.checkInterval;
+    memo.hostAt = hostAt;
+    memo.middleAt = middleAt;
+    memo.objectAt = line.length();
+    memcpy(memo.text, line.text(), line.length());
+}
+
+// With a memo, the parts of the line that do not depend on the hostname are copied from it when it
+// holds this start's client and server, and kept in it otherwise.
+void buildEzIpupdate(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password, LineMemo *memo)
+{
+    if (memo && memoHolds(*memo, args)) {
+        line.raw(std::string_view(memo->text, memo->hostAt)).word(args.hostName);
+        line.raw(std::string_view(memo->text + memo->middleAt, memo->objectAt - memo->middleAt));
+    } else {
+        line.raw("ez-ipupdate --service-type ").word(args.serviceName);
+        // Two words joined by the colon: the shell makes them one argument.
+        line.raw(" --user ").word(args.userName).raw(":").word(password);
+        line.raw(" --host ");
+        const size_t hostAt = line.length();
+        line.word(args.hostName);
+        const size_t middleAt = line.length();
+        line.raw(" --interface ").word(args.ifName);
+        line.raw(" --retrys ").number(args.maxRetries).raw(" --resolv-period ").number(args.retryInterval);
+        line.raw(" --period ").number(args.checkInterval).raw(" --obj_name ");
+        if (memo)
+            keepInMemo(*memo, args, line, hostAt, middleAt);
+    }
+    line.word(args.hostObjName).raw(" --daemon");
 }
 
 int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
 {
     char sCmd[DDNS_CMD_LEN];
     quote::CommandLine line(sCmd);
-    buildEzIpupdate(line, args, args.password);
+    buildEzIpupdate(line, args, args.password, args.memo);
     if (!line.fits())
         return refuseTooLong(program);
 
@@ -101,7 +147,7 @@ int startEzIpupdate(const ClientProgram &program, const DdnsLaunchArgs &args)
         // The quoted mask is at most four bytes longer than the quoted password, so it always fits.
         char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
         quote::CommandLine shown(sShown);
-        buildEzIpupdate(shown, args, kPasswordMask);
+        buildEzIpupdate(shown, args, kPasswordMask, nullptr);
         SL_LOG_DEBUG_AS(respawn::kLogAs, "Starting Daemon: [%s] Object [%.*s] cmd [%s] sNotifyipAddr [%.*s]\n",
                         program.name, TEXT_VIEW_ARGS(args.clientObjName), shown.fits() ? shown.text() : "",
                         TEXT_VIEW_ARGS(args.notifyIpAddr));

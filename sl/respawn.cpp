@@ -54,6 +54,7 @@ struct Cycle {
     bool stopped;                  // the programs have been stopped, once for the cycle
     const ObjList *failedClient;   // the client whose start failed last; its Status stays "Error"
     const ObjList *connecting;     // the client whose Status the cycle wrote last, if "Connecting"
+    launch::LineMemo *lines;       // of the last start, for the next of the same client and server
     // Starts the walk reached, counted for the clients that take the notified address; the
     // restart passes over as many of theirs, in the same order: those the walk made.
     unsigned walkStarts;
@@ -217,7 +218,7 @@ int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
                               client.values().password, client.values().ifName, server.numbers.maxRetries,
                               server.numbers.retryInterval, server.numbers.checkInterval,
                               // A restart is not behind the notified address: it starts as init does.
-                              cycle.pass == Pass::Walk ? cycle.notifyIpAddr : std::string_view("")};
+                              cycle.pass == Pass::Walk ? cycle.notifyIpAddr : std::string_view(""), cycle.lines};
     if (cycle.pass == Pass::Walk && client.takesAddress)
         ++cycle.walkStarts;
     // A service that names no program starts nothing and changes nothing.
@@ -438,6 +439,8 @@ int cycle(SlData *pxRequest)
     }
 
     Cycle cycle{};
+    launch::LineMemo lines;
+    cycle.lines = &lines;
     cycle.request = pxRequest;
     cycle.list = list.get();
     cycle.ops = gpxSlData ? gpxSlData->ops : pxRequest->ops;
