@@ -25,7 +25,6 @@
 #include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
-#include "utils/object_lookup.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -414,7 +413,9 @@ int emptyPid(Cycle &cycle, IndexedClient &entry)
     ObjList &obj = *entry.values.obj;
     if (isDeleted(obj))
         return 0;
-    const ParamList *pid = lookup::paramOf(obj, model::kClientXPidId);
+    // Read with the client: every client this meets was read whole, as one that does not read
+    // ends the walk, and with it the cycle's writes.
+    const ParamList *pid = entry.values.pid;
     if (!pid || pid->paramValue[0] == '\0')
         return 0;
     return writerows::write(kLogAs, obj.objName,

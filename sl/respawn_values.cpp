@@ -87,7 +87,7 @@ std::string_view pathOf(const ObjList &obj)
 
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
-    client = ClientValues{&obj, false, {}, {}, {}, {}, {}};
+    client = ClientValues{&obj, false, {}, {}, {}, {}, {}, nullptr};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kClientEnableId:
@@ -108,6 +108,10 @@ int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
             break;
         case model::kClientXIpAddrId:
             client.ipAddr = text::field(param.paramValue);
+            break;
+        case model::kClientXPidId:
+            if (!client.pid)
+                client.pid = &param;
             break;
         default:
             break;

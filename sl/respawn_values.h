@@ -21,6 +21,7 @@ struct ClientValues {
     std::string_view serverName;
     std::string_view ifName;
     std::string_view ipAddr;
+    const ParamList *pid; // the first X_QUORVA_COM_Pid; null for none
 };
 
 // What a server is for every client; whether it is a client's own is its Name against the client's.
