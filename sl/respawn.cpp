@@ -212,8 +212,8 @@ int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
         if (int nRet = writeConnecting(cycle, client))
             return nRet;
 
-    const DdnsLaunchArgs args{server.values.serviceName, text::field(clientObj.objName),
-                              text::field(host.values.obj->objName), host.values.name, client.values().userName,
+    const DdnsLaunchArgs args{server.values.serviceName, nameOf(clientObj, client.values().path),
+                              nameOf(*host.values.obj, host.values.path), host.values.name, client.values().userName,
                               client.values().password, client.values().ifName, server.numbers.maxRetries,
                               server.numbers.retryInterval, server.numbers.checkInterval,
                               // A restart is not behind the notified address: it starts as init does.
@@ -272,7 +272,7 @@ int walkHostnames(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
         }
         return 0;
     }
-    const std::string_view ownerPath = pathOf(*client.values().obj);
+    const std::string_view ownerPath = client.values().path;
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kHostnameOid || !belongsTo(obj, ownerPath))
             continue;

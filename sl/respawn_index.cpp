@@ -197,7 +197,7 @@ bool Index::build(ObjList *list, ObjList *requestList)
         IndexedClient &client = clients_[i];
         if (isDeleted(*client.values.obj))
             continue;
-        const std::string_view path = pathOf(*client.values.obj);
+        const std::string_view path = client.values.path;
         client.path = keyOf(path, false, true);
         keys_[client.path].client = true;
         if (path.size() < OBJ_NAME_LEN)
@@ -217,7 +217,7 @@ bool Index::build(ObjList *list, ObjList *requestList)
     for (size_t i = hostnames; i-- > 0;) {
         IndexedHostname &host = hostnames_[i];
         const uint32_t likely = host.clientBefore != kNone ? clients_[host.clientBefore].path : kNone;
-        const std::string_view hostPath = text::field(host.values.obj->objName);
+        const std::string_view hostPath = nameOf(*host.values.obj, host.values.path);
         uint32_t owner = kNone;
         // No client lies below another: a hostname below the likely client has no other.
         if (!nested_ && likely != kNone && isBelow(hostPath, keys_[likely].text))
@@ -291,7 +291,7 @@ listentries::PathHint *Index::written(IndexedHostname &host)
         return nullptr;
     // Its entry is made when it is first written; every object of the request's list has its own.
     if (host.path == kNone)
-        host.path = keyOf(pathOf(*host.values.obj), false, true);
+        host.path = keyOf(host.values.path, false, true);
     return &keys_[host.path].written;
 }
 

@@ -85,9 +85,15 @@ std::string_view pathOf(const ObjList &obj)
     return path;
 }
 
+std::string_view nameOf(const ObjList &obj, std::string_view path)
+{
+    const size_t n = path.size();
+    return std::string_view(obj.objName, n < sizeof obj.objName && obj.objName[n] == '.' ? n + 1 : n);
+}
+
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
-    client = ClientValues{&obj, false, {}, {}, {}, {}, {}, nullptr};
+    client = ClientValues{&obj, pathOf(obj), false, {}, {}, {}, {}, {}, nullptr};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kClientEnableId:
@@ -160,7 +166,7 @@ Intervals intervalsOf(const ServerValues &server)
 
 int gatherHostname(ObjList &obj, HostnameValues &host, EnableReport report)
 {
-    host = HostnameValues{&obj, false, {}};
+    host = HostnameValues{&obj, pathOf(obj), false, {}};
     for (ParamList &param : framework::params(&obj)) {
         if (param.paramId == model::kHostnameEnableId) {
             if (int e = readEnable(obj, param, host.enabled, report))

@@ -15,6 +15,7 @@ namespace respawn {
 
 struct ClientValues {
     ObjList *obj;
+    std::string_view path; // obj's (pathOf)
     bool enabled;
     std::string_view userName;
     std::string_view password;
@@ -44,6 +45,7 @@ struct Intervals {
 
 struct HostnameValues {
     ObjList *obj;
+    std::string_view path; // obj's (pathOf)
     bool enabled;
     std::string_view name;
 };
@@ -58,6 +60,10 @@ enum class EnableReport {
 // The object's path without a final dot: a client's hostnames lie below it (it, a dot, more), and
 // a write-back completes it with the dot again.
 std::string_view pathOf(const ObjList &obj);
+// The object's name as it stands, from its path read before: a write-back of the cycle may have
+// completed the name with its final dot since (objpath::complete), the one change it makes to a
+// name, so the name needs no measure of its own.
+std::string_view nameOf(const ObjList &obj, std::string_view path);
 
 // Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean.
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report);
