@@ -132,9 +132,19 @@ bool Index::build(ObjList *list, ObjList *requestList)
 {
     size_t clients = 0, servers = 0, hostnames = 0, requested = 0;
     for (ObjList &obj : framework::objects(list)) {
-        clients += obj.oid == model::kClientOid;
-        servers += obj.oid == model::kServerOid;
-        hostnames += obj.oid == model::kHostnameOid;
+        switch (obj.oid) {
+        case model::kClientOid:
+            ++clients;
+            break;
+        case model::kServerOid:
+            ++servers;
+            break;
+        case model::kHostnameOid:
+            ++hostnames;
+            break;
+        default:
+            break;
+        }
     }
     for (ObjList &obj : framework::objects(requestList)) {
         (void)obj;

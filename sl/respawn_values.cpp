@@ -85,12 +85,6 @@ std::string_view pathOf(const ObjList &obj)
     return path;
 }
 
-std::string_view nameOf(const ObjList &obj, std::string_view path)
-{
-    const size_t n = path.size();
-    return std::string_view(obj.objName, n < sizeof obj.objName && obj.objName[n] == '.' ? n + 1 : n);
-}
-
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
     client = ClientValues{&obj, pathOf(obj), false, {}, {}, {}, {}, {}, nullptr};

@@ -63,7 +63,11 @@ std::string_view pathOf(const ObjList &obj);
 // The object's name as it stands, from its path read before: a write-back of the cycle may have
 // completed the name with its final dot since (objpath::complete), the one change it makes to a
 // name, so the name needs no measure of its own.
-std::string_view nameOf(const ObjList &obj, std::string_view path);
+inline std::string_view nameOf(const ObjList &obj, std::string_view path)
+{
+    const size_t n = path.size();
+    return std::string_view(obj.objName, n < sizeof obj.objName && obj.objName[n] == '.' ? n + 1 : n);
+}
 
 // Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean.
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report);
