@@ -48,7 +48,7 @@ struct Cycle {
     Index *index; // not built: the walks go over the list, an entry for each object they meet
     uint32_t ops;
     Pass pass;
-    char sNotifyIpAddr[PARAM_VALUE_LEN];
+    const char *sNotifyIpAddr;     // the notified address; empty without one
     std::string_view notifyIpAddr; // sNotifyIpAddr, measured once
     bool stopped;                  // the programs have been stopped, once for the cycle
     const ObjList *failedClient;   // the client whose start failed last; its Status stays "Error"
@@ -133,11 +133,11 @@ void stopPrograms(Cycle &cycle)
 }
 
 // The notified address: the last "ipaddr" entry.
-void readNotifiedAddress(Cycle &cycle)
+void readNotifiedAddress(const Cycle &cycle, char (&sIpAddr)[PARAM_VALUE_LEN])
 {
     for (ParamList &param : framework::params(cycle.request->notifyData))
         if (text::holds(param.paramName, "ipaddr"))
-            text::copyBounded(cycle.sNotifyIpAddr, param.paramValue);
+            text::copyBounded(sIpAddr, param.paramValue);
 }
 
 bool onNotifiedInterface(const Cycle &cycle, const ClientValues &client)
@@ -456,9 +456,14 @@ int cycle(SlData *pxRequest)
             help_mergeObjList(list.get(), pxRequest->objList);
         stopPrograms(cycle);
     }
+    // Apart from the cycle's other state, which starts cleared: the address needs no more than its
+    // first byte set before it is read.
+    char sNotifyIpAddr[PARAM_VALUE_LEN];
+    sNotifyIpAddr[0] = '\0';
     if (cycle.ops & SL_OP_NOTIFY)
-        readNotifiedAddress(cycle);
-    cycle.notifyIpAddr = cycle.sNotifyIpAddr;
+        readNotifiedAddress(cycle, sNotifyIpAddr);
+    cycle.sNotifyIpAddr = sNotifyIpAddr;
+    cycle.notifyIpAddr = sNotifyIpAddr;
 
     // The working list as it stays for the cycle, and the request's as the cycle begins to write.
     Index index(list.get(), gpxSlData ? gpxSlData->objList : nullptr);
