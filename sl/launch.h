@@ -35,23 +35,6 @@ enum {
 
 namespace launch {
 
-// What a start keeps of its ez-ipupdate line for the next one: when that has the same service,
-// user, password, interface and intervals (the same hostname's client and server), its line
-// differs only in the host and object words, and the parts before and between them are copied.
-// One for the starts of one cycle: the texts are compared by where they lie, so they must not
-// change while it is used.
-struct LineMemo {
-    LineMemo() : kept(false) {} // the text is written before it is read: no need to clear it
-
-    std::string_view serviceName, userName, password, ifName;
-    int32_t maxRetries, retryInterval, checkInterval;
-    size_t hostAt;   // where the host word begins in text
-    size_t middleAt; // where the part after it begins
-    size_t objectAt; // where the object word would begin: the end of what is kept
-    bool kept;
-    char text[DDNS_CMD_LEN];
-};
-
 // One update program: the service names that select it, the word of its failure line, how it is
 // started and how it is stopped. Every program the library starts is stopped through its row.
 struct ClientProgram {
@@ -96,6 +79,23 @@ StartResult start(const DdnsLaunchArgs &args);
 // The same with the program of args.serviceName looked up before (programFor), for a caller that
 // starts many hostnames of one server.
 StartResult start(const ClientProgram *program, const DdnsLaunchArgs &args);
+
+// What a start keeps of its ez-ipupdate line for the next one: when that has the same service,
+// user, password, interface and intervals (the same hostname's client and server), its line
+// differs only in the host and object words, and the parts before and between them are copied.
+// One for the starts of one cycle: the texts are compared by where they lie, so they must not
+// change while it is used.
+struct LineMemo {
+    LineMemo() : kept(false) {} // the text is written before it is read: no need to clear it
+
+    std::string_view serviceName, userName, password, ifName;
+    int32_t maxRetries, retryInterval, checkInterval;
+    size_t hostAt;   // where the host word begins in text
+    size_t middleAt; // where the part after it begins
+    size_t objectAt; // where the object word would begin: the end of what is kept
+    bool kept;
+    char text[DDNS_CMD_LEN];
+};
 
 } // namespace launch
 
