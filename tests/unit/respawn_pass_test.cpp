@@ -69,6 +69,16 @@ void markDeleted(ObjList *list, const Lines &paths)
             obj.objFlags |= OBJ_FLAG_DELETE;
 }
 
+// The same result, stops and starts, write-backs, error records and framework calls.
+void expectSameEffects(const Observed &seen, const Observed &expected)
+{
+    EXPECT_EQ(seen.result, expected.result);
+    EXPECT_EQ(seen.events, expected.events);
+    EXPECT_EQ(seen.writes, expected.writes);
+    EXPECT_EQ(seen.errors, expected.errors);
+    EXPECT_EQ(seen.calls, expected.calls);
+}
+
 std::string describeCall(const KivArgs &call)
 {
     return std::to_string(call.call) + " " + std::to_string(call.first) + " " + std::to_string(call.second) + " " +
@@ -323,22 +333,12 @@ TEST_F(RespawnPass, WithoutItsBlockTheCycleDoesEverythingTheSameWay)
             SCOPED_TRACE(std::string(sc.what) + " at level " + std::to_string(level));
             const Observed indexed = observe(sc, false);
             const Observed listed = observe(sc, true);
-            if (level == 7) {
+            if (level == 7)
                 shown[sc.what] = indexed;
-            } else {
-                const Observed &all = shown[sc.what];
-                EXPECT_EQ(indexed.result, all.result);
-                EXPECT_EQ(indexed.events, all.events);
-                EXPECT_EQ(indexed.writes, all.writes);
-                EXPECT_EQ(indexed.errors, all.errors);
-                EXPECT_EQ(indexed.calls, all.calls);
-            }
-            EXPECT_EQ(indexed.result, listed.result);
+            else
+                expectSameEffects(indexed, shown[sc.what]);
+            expectSameEffects(indexed, listed);
             EXPECT_EQ(indexed.log, listed.log);
-            EXPECT_EQ(indexed.events, listed.events);
-            EXPECT_EQ(indexed.writes, listed.writes);
-            EXPECT_EQ(indexed.errors, listed.errors);
-            EXPECT_EQ(indexed.calls, listed.calls);
             EXPECT_EQ(indexed.queries, listed.queries);
             EXPECT_FALSE(indexed.events.empty()); // each scenario starts or stops something
             for (const Observed *seen : {&indexed, &listed}) {
