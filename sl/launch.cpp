@@ -111,7 +111,8 @@ void keepInMemo(LineMemo &memo, const DdnsLaunchArgs &args, const quote::Command
 }
 
 // With a memo, the parts of the line that do not depend on the hostname are copied from it when it
-// holds this start's client and server, and kept in it otherwise.
+// holds this start's client and server, and kept in it otherwise. Only the line that shows the
+// password itself has one: the memo holds args.password.
 void buildEzIpupdate(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password, LineMemo *memo)
 {
     if (memo && memoHolds(*memo, args)) {
