@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "framework/scapi.h"
 #include "log/log.h"
@@ -74,15 +75,62 @@ int writePhddnsConf(const DdnsLaunchArgs &args)
     return phddns::writeConf(args.userName, args.password, args.ifName) == 0 ? codes::kOk : codes::kFailed;
 }
 
+bool sameText(std::string_view a, std::string_view b)
+{
+    return a.data() == b.data() && a.size() == b.size();
+}
+
+bool memoHolds(const LineMemo &memo, const DdnsLaunchArgs &args)
+{
+    return memo.kept && sameText(memo.serviceName, args.serviceName) && sameText(memo.userName, args.userName) &&
+           sameText(memo.password, args.password) && sameText(memo.ifName, args.ifName) &&
+           memo.maxRetries == args.maxRetries && memo.retryInterval == args.retryInterval &&
+           memo.checkInterval == args.checkInterval;
+}
+
+void keepInMemo(LineMemo &memo, const DdnsLaunchArgs &args, const quote::CommandLine &line, size_t hostAt,
+                size_t middleAt)
+{
+    memo.kept = line.fits();
+    if (!memo.kept)
+        return;
+    memo.serviceName = args.serviceName;
+    memo.userName = args.userName;
+    memo.password = args.password;
+    memo.ifName = args.ifName;
+    memo.maxRetries = args.maxRetries;
+    memo.retryInterval = args.retryInterval;
+    memo.checkInterval = args.checkInterval;
+    memo.hostAt = hostAt;
+    memo.middleAt = middleAt;
+    memo.objectAt = line.length();
+    memcpy(memo.text, line.text(), line.length());
+}
+
+// With a memo, the parts of the line that do not depend on the hostname are copied from it when it
+// holds this start's client and server, and kept in it otherwise. Only the line that shows the
+// password itself uses it (the memo holds args.password); the masked copy for the log does not.
 void ezIpupdateLine(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password)
 {
-    line.raw("ez-ipupdate --service-type ").word(args.serviceName);
-    // Two words joined by the colon: the shell makes them one argument.
-    line.raw(" --user ").word(args.userName).raw(":").word(password);
-    line.raw(" --host ").word(args.hostName).raw(" --interface ").word(args.ifName);
-    line.raw(" --retrys ").number(args.maxRetries).raw(" --resolv-period ").number(args.retryInterval);
-    line.raw(" --period ").number(args.checkInterval);
-    line.raw(" --obj_name ").word(args.hostObjName).raw(" --daemon");
+    LineMemo *memo = password.data() == args.password.data() ? args.memo : nullptr;
+    if (memo && memoHolds(*memo, args)) {
+        line.raw(std::string_view(memo->text, memo->hostAt)).word(args.hostName);
+        line.raw(std::string_view(memo->text + memo->middleAt, memo->objectAt - memo->middleAt));
+    } else {
+        line.raw("ez-ipupdate --service-type ").word(args.serviceName);
+        // Two words joined by the colon: the shell makes them one argument.
+        line.raw(" --user ").word(args.userName).raw(":").word(password);
+        line.raw(" --host ");
+        const size_t hostAt = line.length();
+        line.word(args.hostName);
+        const size_t middleAt = line.length();
+        line.raw(" --interface ").word(args.ifName);
+        line.raw(" --retrys ").number(args.maxRetries).raw(" --resolv-period ").number(args.retryInterval);
+        line.raw(" --period ").number(args.checkInterval).raw(" --obj_name ");
+        if (memo)
+            keepInMemo(*memo, args, line, hostAt, middleAt);
+    }
+    line.word(args.hostObjName).raw(" --daemon");
 }
 
 // In the order the programs are stopped.
@@ -159,7 +207,11 @@ void stopAll(const char *pcLogAs)
 
 StartResult start(const DdnsLaunchArgs &args)
 {
-    const ClientProgram *program = programFor(args.serviceName);
+    return start(programFor(args.serviceName), args);
+}
+
+StartResult start(const ClientProgram *program, const DdnsLaunchArgs &args)
+{
     if (!program)
         return {Outcome::NoProgram, codes::kOk};
     int nRet = startProgram(*program, args);

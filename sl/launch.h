@@ -10,6 +10,10 @@
 
 #include "sl/quote.h"
 
+namespace launch {
+struct LineMemo;
+}
+
 // The values of one start; the texts are borrowed from the cycle's working list for the call.
 struct DdnsLaunchArgs {
     std::string_view serviceName;   // selects the program
@@ -23,6 +27,7 @@ struct DdnsLaunchArgs {
     int32_t retryInterval;
     int32_t checkInterval;
     std::string_view notifyIpAddr; // address of the notification behind the start; empty otherwise
+    launch::LineMemo *memo;        // what the last start kept of its line; null: each built whole
 };
 
 // The command buffer every line must fit, terminator included.
@@ -95,6 +100,26 @@ struct StartResult {
 // line does not fit, its row's check refuses the values, or what it reads cannot be prepared. A
 // step of the respawn cycle: its lines log under its name (logname::kRespawn).
 StartResult start(const DdnsLaunchArgs &args);
+// The same with the program of args.serviceName looked up before (programFor), for a caller that
+// starts many hostnames of one server.
+StartResult start(const ClientProgram *program, const DdnsLaunchArgs &args);
+
+// What a start keeps of its ez-ipupdate line for the next one: when that has the same service,
+// user, password, interface and intervals (the same hostname's client and server), its line
+// differs only in the host and object words, and the parts before and between them are copied.
+// One for the starts of one cycle: the texts are compared by where they lie, so they must not
+// change while it is used.
+struct LineMemo {
+    LineMemo() : kept(false) {} // the text is written before it is read: no need to clear it
+
+    std::string_view serviceName, userName, password, ifName;
+    int32_t maxRetries, retryInterval, checkInterval;
+    size_t hostAt;   // where the host word begins in text
+    size_t middleAt; // where the part after it begins
+    size_t objectAt; // where the object word would begin: the end of what is kept
+    bool kept;
+    char text[DDNS_CMD_LEN];
+};
 
 } // namespace launch
 

@@ -52,6 +52,14 @@ size_t copyUpToQuote(char *out, const char *in, size_t n)
     return i;
 }
 
+// m / 10 for every 32-bit m, as a multiply by its reciprocal: built for size, the compiler would
+// call the C runtime's division instead, which on a core without a divide instruction is larger
+// than this whole file.
+uint32_t tenthOf(uint32_t m)
+{
+    return static_cast<uint32_t>((uint64_t{m} * 0xCCCCCCCDu) >> 35);
+}
+
 } // namespace
 
 CommandLine::CommandLine(char *buf, size_t size)
@@ -75,8 +83,9 @@ CommandLine &CommandLine::number(int32_t value)
     char *at = buf_ + len_ + n;
     *at = '\0';
     do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
+        const uint32_t rest = tenthOf(magnitude);
+        *--at = static_cast<char>('0' + (magnitude - rest * 10));
+        magnitude = rest;
     } while (magnitude != 0);
     if (value < 0)
         *--at = '-';

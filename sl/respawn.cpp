@@ -25,7 +25,6 @@
 #include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
-#include "utils/object_lookup.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -49,9 +48,12 @@ struct Cycle {
     Index *index; // not built: the walks go over the list, an entry for each object they meet
     uint32_t ops;
     Pass pass;
-    char sNotifyIpAddr[PARAM_VALUE_LEN];
-    bool stopped;                // the programs have been stopped, once for the cycle
-    const ObjList *failedClient; // the client whose start failed last; its Status stays "Error"
+    const char *sNotifyIpAddr;     // the notified address; empty without one
+    std::string_view notifyIpAddr; // sNotifyIpAddr, measured once
+    bool stopped;                  // the programs have been stopped, once for the cycle
+    const ObjList *failedClient;   // the client whose start failed last; its Status stays "Error"
+    const ObjList *connecting;     // the client whose Status the cycle wrote last, if "Connecting"
+    launch::LineMemo *lines;       // of the last start, for the next of the same client and server
     // Starts the walk reached, counted for the clients that take the notified address; the
     // restart passes over as many of theirs, in the same order: those the walk made.
     unsigned walkStarts;
@@ -101,14 +103,14 @@ int readOf(const Entry &entry, int (*gather)(ObjList &, Values &, EnableReport),
 }
 
 // What the cycle does with one client: 0 to go on with the next.
-using ClientStep = int (*)(Cycle &cycle, const IndexedClient &client);
+using ClientStep = int (*)(Cycle &cycle, IndexedClient &client);
 
 // Takes every Client object in list order to the step; the first nonzero result ends the walk and
 // is returned.
 int forEachClient(Cycle &cycle, ClientStep step)
 {
     if (cycle.index->built()) {
-        for (const IndexedClient &client : *cycle.index)
+        for (IndexedClient &client : *cycle.index)
             if (int nRet = step(cycle, client))
                 return nRet;
         return 0;
@@ -131,18 +133,17 @@ void stopPrograms(Cycle &cycle)
 }
 
 // The notified address: the last "ipaddr" entry.
-void readNotifiedAddress(Cycle &cycle)
+void readNotifiedAddress(const Cycle &cycle, char (&sIpAddr)[PARAM_VALUE_LEN])
 {
     for (ParamList &param : framework::params(cycle.request->notifyData))
-        if (strncmp(param.paramName, "ipaddr", PARAM_NAME_LEN) == 0)
-            text::copyBounded(cycle.sNotifyIpAddr, param.paramValue);
+        if (text::holds(param.paramName, "ipaddr"))
+            text::copyBounded(sIpAddr, param.paramValue);
 }
 
 bool onNotifiedInterface(const Cycle &cycle, const ClientValues &client)
 {
     for (ParamList &param : framework::params(cycle.request->notifyData))
-        if (strncmp(param.paramName, "conn_ifname", PARAM_NAME_LEN) == 0 &&
-            text::field(param.paramValue) == client.ifName)
+        if (text::holds(param.paramName, "conn_ifname") && text::holds(param.paramValue, client.ifName))
             return true;
     return false;
 }
@@ -150,12 +151,15 @@ bool onNotifiedInterface(const Cycle &cycle, const ClientValues &client)
 // The clients a notification's walk starts: on the notified interface, with a new address.
 bool takesTheNotifiedAddress(const Cycle &cycle, const ClientValues &client)
 {
-    return onNotifiedInterface(cycle, client) && std::string_view(cycle.sNotifyIpAddr) != client.ipAddr;
+    return onNotifiedInterface(cycle, client) && cycle.notifyIpAddr != client.ipAddr;
 }
 
-ClientAt clientAt(const Cycle &cycle, const IndexedClient &client)
+// Whether the client takes the address is asked once per cycle: the walk and the restart both need it.
+ClientAt clientAt(const Cycle &cycle, IndexedClient &client)
 {
-    return ClientAt{client, cycle.index->written(client), takesTheNotifiedAddress(cycle, client.values)};
+    if (client.takesAddress < 0)
+        client.takesAddress = takesTheNotifiedAddress(cycle, client.values) ? 1 : 0;
+    return ClientAt{client, cycle.index->written(client), client.takesAddress != 0};
 }
 
 int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const char *pcValue)
@@ -163,17 +167,36 @@ int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const 
     return writerows::write(kLogAs, obj.objName, {{"Status", id, pcValue, "Status", "Status"}}, written);
 }
 
+constexpr const char kConnecting[] = "Connecting";
+
+int writeClientStatus(Cycle &cycle, const ClientAt &client, const char *pcValue)
+{
+    ObjList &obj = *client.values().obj;
+    const int nRet = writeStatus(obj, client.written, model::kClientStatusId, pcValue);
+    cycle.connecting = nRet == 0 && pcValue == kConnecting ? &obj : nullptr;
+    return nRet;
+}
+
+// Every start makes its client's Status "Connecting" first. For the client's next start it holds
+// that value already: with the write's lines held back (INFO), writing it again changes nothing.
+int writeConnecting(Cycle &cycle, const ClientAt &client)
+{
+    if (cycle.connecting == client.values().obj && !SL_LOG_ON(LOG_INFO))
+        return 0;
+    return writeClientStatus(cycle, client, kConnecting);
+}
+
 // Whether the restart starts this hostname: not when the walk did, nor when no program runs it.
-bool restartTakes(Cycle &cycle, const ClientAt &client, const ServerValues &server)
+bool restartTakes(Cycle &cycle, const ClientAt &client, const IndexedServer &server)
 {
     if (client.takesAddress && cycle.restartSeen++ < cycle.walkStarts)
         return false;
-    return launch::programFor(server.serviceName) != nullptr;
+    return server.program != nullptr;
 }
 
 int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &server, IndexedHostname &host)
 {
-    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server.values))
+    if (cycle.pass == Pass::Restart && !restartTakes(cycle, client, server))
         return 0;
     if (cycle.pass == Pass::Walk)
         ++cycle.clientStarts;
@@ -182,37 +205,30 @@ int startHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
     // programs just started. A service that selects no program starts nothing, so it stops
     // nothing either; a start refused later (its line too long) still asks for its program, and
     // what ran on the old values must not go on.
-    if (!cycle.stopped && launch::programFor(server.values.serviceName))
+    if (!cycle.stopped && server.program)
         stopPrograms(cycle);
     ObjList &clientObj = *client.values().obj;
     if (cycle.failedClient != &clientObj)
-        if (int nRet = writeStatus(clientObj, client.written, model::kClientStatusId, "Connecting"))
+        if (int nRet = writeConnecting(cycle, client))
             return nRet;
 
-    DdnsLaunchArgs args{};
-    args.serviceName = server.values.serviceName;
-    args.clientObjName = text::field(clientObj.objName);
-    args.hostObjName = text::field(host.values.obj->objName);
-    args.hostName = host.values.name;
-    args.userName = client.values().userName;
-    args.password = client.values().password;
-    args.ifName = client.values().ifName;
-    args.maxRetries = server.numbers.maxRetries;
-    args.retryInterval = server.numbers.retryInterval;
-    args.checkInterval = server.numbers.checkInterval;
-    // A restart is not behind the notified address: it starts as init does.
-    args.notifyIpAddr = cycle.pass == Pass::Walk ? cycle.sNotifyIpAddr : "";
+    const DdnsLaunchArgs args{server.values.serviceName, nameOf(clientObj, client.values().path),
+                              nameOf(*host.values.obj, host.values.path), host.values.name, client.values().userName,
+                              client.values().password, client.values().ifName, server.numbers.maxRetries,
+                              server.numbers.retryInterval, server.numbers.checkInterval,
+                              // A restart is not behind the notified address: it starts as init does.
+                              cycle.pass == Pass::Walk ? cycle.notifyIpAddr : std::string_view(""), cycle.lines};
     if (cycle.pass == Pass::Walk && client.takesAddress)
         ++cycle.walkStarts;
     // A service that names no program starts nothing and changes nothing.
-    if (launch::start(args).outcome != launch::Outcome::Failed)
+    if (launch::start(server.program, args).outcome != launch::Outcome::Failed)
         return 0;
     // A start that failed refuses nothing: the change is committed, so the database holds what
     // runs, and the two statuses tell which start did not.
     cycle.failedClient = &clientObj;
     if (int nRet = writeStatus(*host.values.obj, cycle.index->written(host), model::kHostnameStatusId, "Error"))
         return nRet;
-    return writeStatus(clientObj, client.written, model::kClientStatusId, "Error");
+    return writeClientStatus(cycle, client, "Error");
 }
 
 // The restart reads quietly: what does not read was logged by the walk, or the walk never came
@@ -256,7 +272,7 @@ int walkHostnames(Cycle &cycle, const ClientAt &client, const IndexedServer &ser
         }
         return 0;
     }
-    const std::string_view ownerPath = pathOf(*client.values().obj);
+    const std::string_view ownerPath = client.values().path;
     for (ObjList &obj : framework::objects(cycle.list)) {
         if (obj.oid != model::kHostnameOid || !belongsTo(obj, ownerPath))
             continue;
@@ -323,16 +339,15 @@ int walkServers(Cycle &cycle, const ClientAt &client)
 // A client whose walk started nothing has nothing running: its Status says why, after what the walk
 // wrote for it. No enabled server matched it: a configuration that cannot work. One matched, but
 // none of its hostnames is enabled: it has nothing to keep up to date.
-int markNothingStarted(const Cycle &cycle, const ClientAt &client)
+int markNothingStarted(Cycle &cycle, const ClientAt &client)
 {
     if (cycle.clientStarts != 0)
         return 0;
-    return writeStatus(*client.values().obj, client.written, model::kClientStatusId,
-                       cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
+    return writeClientStatus(cycle, client, cycle.clientMatched ? "Disabled" : "Error_Misconfigured");
 }
 
 // 0 to go on with the next client, else the code that ends the cycle.
-int handleClient(Cycle &cycle, const IndexedClient &entry)
+int handleClient(Cycle &cycle, IndexedClient &entry)
 {
     ObjList &obj = *entry.values.obj;
     if (isDeleted(obj)) {
@@ -345,7 +360,7 @@ int handleClient(Cycle &cycle, const IndexedClient &entry)
     const ClientAt client = clientAt(cycle, entry);
     if (!values.enabled || values.ifName.empty()) {
         SL_LOG_DEBUG_AS(kLogAs, "No Interface present, No need to proceed.\n");
-        return writeStatus(obj, client.written, model::kClientStatusId, "Disabled");
+        return writeClientStatus(cycle, client, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
         if (!client.takesAddress) {
@@ -365,30 +380,42 @@ int handleClient(Cycle &cycle, const IndexedClient &entry)
     cycle.clientStarts = 0;
     if (int nRet = walkServers(cycle, client))
         return nRet;
+    entry.walkStarts = static_cast<int>(cycle.clientStarts);
     return markNothingStarted(cycle, client);
 }
 
 // After a notification's walk, however it ended: every hostname the stop ended and the walk did
 // not start again is started as init starts it, in list order; what does not read or write is
 // passed over. Disabled clients and hostnames ran nothing to restart.
-int restartClient(Cycle &cycle, const IndexedClient &entry)
+int restartClient(Cycle &cycle, IndexedClient &entry)
 {
     const ClientValues &values = entry.values;
     if (isDeleted(*values.obj) || entry.read != 0 || !values.enabled || values.ifName.empty())
         return 0;
-    (void)walkServers(cycle, clientAt(cycle, entry));
+    const ClientAt client = clientAt(cycle, entry);
+    // A client that takes the address and that the walk went through was started whole by it: the
+    // restart would pass over each of those starts and only say again which servers it matched
+    // (DEBUG) and what is deleted (INFO). With neither shown, it is passed over at once, its starts
+    // counted as the restart counts them.
+    if (client.takesAddress && entry.walkStarts >= 0 && !SL_LOG_ON(LOG_INFO)) {
+        cycle.restartSeen += static_cast<unsigned>(entry.walkStarts);
+        return 0;
+    }
+    (void)walkServers(cycle, client);
     return 0;
 }
 
 // A stop goes by name, so it ended every program a client's Pid names: once the cycle has stopped
 // them, each Pid left is emptied, after everything else the cycle wrote. A program started again
 // reports its own (ez-ipupdate); the others never report one.
-int emptyPid(Cycle &cycle, const IndexedClient &entry)
+int emptyPid(Cycle &cycle, IndexedClient &entry)
 {
     ObjList &obj = *entry.values.obj;
     if (isDeleted(obj))
         return 0;
-    const ParamList *pid = lookup::paramOf(obj, model::kClientXPidId);
+    // Read with the client: every client this meets was read whole, as one that does not read
+    // ends the walk, and with it the cycle's writes.
+    const ParamList *pid = entry.values.pid;
     if (!pid || pid->paramValue[0] == '\0')
         return 0;
     return writerows::write(kLogAs, obj.objName,
@@ -413,6 +440,8 @@ int cycle(SlData *pxRequest)
     }
 
     Cycle cycle{};
+    launch::LineMemo lines;
+    cycle.lines = &lines;
     cycle.request = pxRequest;
     cycle.list = list.get();
     cycle.ops = gpxSlData ? gpxSlData->ops : pxRequest->ops;
@@ -427,8 +456,14 @@ int cycle(SlData *pxRequest)
             help_mergeObjList(list.get(), pxRequest->objList);
         stopPrograms(cycle);
     }
+    // Apart from the cycle's other state, which starts cleared: the address needs no more than its
+    // first byte set before it is read.
+    char sNotifyIpAddr[PARAM_VALUE_LEN];
+    sNotifyIpAddr[0] = '\0';
     if (cycle.ops & SL_OP_NOTIFY)
-        readNotifiedAddress(cycle);
+        readNotifiedAddress(cycle, sNotifyIpAddr);
+    cycle.sNotifyIpAddr = sNotifyIpAddr;
+    cycle.notifyIpAddr = sNotifyIpAddr;
 
     // The working list as it stays for the cycle, and the request's as the cycle begins to write.
     Index index(list.get(), gpxSlData ? gpxSlData->objList : nullptr);

@@ -36,6 +36,12 @@ uint32_t hashOf(std::string_view text)
             h ^= h >> 15;
         }
         memcpy(&word, at + size - sizeof word, sizeof word);
+    } else if (sizeof word == 8 && size >= 4) {
+        // A short Name (most are) as two halves that overlap: no loop over its bytes.
+        uint32_t first, last;
+        memcpy(&first, at, 4);
+        memcpy(&last, at + size - 4, 4);
+        word = static_cast<Word>(uint64_t{last} << 32 | first);
     } else {
         for (; i < size; ++i)
             word = word << 8 | static_cast<unsigned char>(at[i]);
@@ -45,6 +51,13 @@ uint32_t hashOf(std::string_view text)
     h ^= h >> (4 * sizeof(Word));
     h *= kOdd;
     return static_cast<uint32_t>(h ^ (h >> (4 * sizeof(Word) - 3)));
+}
+
+// Whether path lies below the other: it, a dot, more.
+bool isBelow(std::string_view path, std::string_view above)
+{
+    return path.size() > above.size() && path[above.size()] == '.' &&
+           memcmp(path.data(), above.data(), above.size()) == 0;
 }
 
 // A table of at least twice as many slots as entries, so a probe always meets a free one.
@@ -82,12 +95,15 @@ void readEntry(ObjList &obj, IndexedClient &client)
     client.read = gatherClient(obj, client.values, EnableReport::Quiet);
     client.path = Index::kNone;
     client.servers = Index::kNone;
+    client.takesAddress = -1;
+    client.walkStarts = -1;
 }
 
 void readEntry(ObjList &obj, IndexedServer &server)
 {
     server.read = gatherServer(obj, server.values, EnableReport::Quiet);
     server.numbers = intervalsOf(server.values);
+    server.program = launch::programFor(server.values.serviceName);
     server.next = Index::kNone;
 }
 
@@ -116,9 +132,19 @@ bool Index::build(ObjList *list, ObjList *requestList)
 {
     size_t clients = 0, servers = 0, hostnames = 0, requested = 0;
     for (ObjList &obj : framework::objects(list)) {
-        clients += obj.oid == model::kClientOid;
-        servers += obj.oid == model::kServerOid;
-        hostnames += obj.oid == model::kHostnameOid;
+        switch (obj.oid) {
+        case model::kClientOid:
+            ++clients;
+            break;
+        case model::kServerOid:
+            ++servers;
+            break;
+        case model::kHostnameOid:
+            ++hostnames;
+            break;
+        default:
+            break;
+        }
     }
     for (ObjList &obj : framework::objects(requestList)) {
         (void)obj;
@@ -181,7 +207,7 @@ bool Index::build(ObjList *list, ObjList *requestList)
         IndexedClient &client = clients_[i];
         if (isDeleted(*client.values.obj))
             continue;
-        const std::string_view path = pathOf(*client.values.obj);
+        const std::string_view path = client.values.path;
         client.path = keyOf(path, false, true);
         keys_[client.path].client = true;
         if (path.size() < OBJ_NAME_LEN)
@@ -191,11 +217,22 @@ bool Index::build(ObjList *list, ObjList *requestList)
             client.servers = name != kNone ? keys_[name].first : kNone;
         }
     }
+    // Whether a client's path lies below another's: only then can a hostname belong to two.
+    for (size_t i = 0; i < clients && !nested_; ++i) {
+        if (clients_[i].path == kNone)
+            continue;
+        uint32_t above = kNone;
+        nested_ = !ownerOf(keys_[clients_[i].path].text, kNone, above) || above != kNone;
+    }
     for (size_t i = hostnames; i-- > 0;) {
         IndexedHostname &host = hostnames_[i];
         const uint32_t likely = host.clientBefore != kNone ? clients_[host.clientBefore].path : kNone;
+        const std::string_view hostPath = nameOf(*host.values.obj, host.values.path);
         uint32_t owner = kNone;
-        if (!ownerOf(text::field(host.values.obj->objName), likely, owner))
+        // No client lies below another: a hostname below the likely client has no other.
+        if (!nested_ && likely != kNone && isBelow(hostPath, keys_[likely].text))
+            owner = likely;
+        else if (!ownerOf(hostPath, likely, owner))
             return false;
         if (owner != kNone) {
             host.next = keys_[owner].first;
@@ -264,7 +301,7 @@ listentries::PathHint *Index::written(IndexedHostname &host)
         return nullptr;
     // Its entry is made when it is first written; every object of the request's list has its own.
     if (host.path == kNone)
-        host.path = keyOf(pathOf(*host.values.obj), false, true);
+        host.path = keyOf(host.values.path, false, true);
     return &keys_[host.path].written;
 }
 

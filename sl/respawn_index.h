@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "framework/help_objlist.h"
+#include "sl/launch.h"
 #include "sl/respawn_values.h"
 #include "utils/list_entries.h"
 
@@ -23,13 +24,16 @@ namespace respawn {
 struct IndexedClient {
     ClientValues values;
     int read;
-    uint32_t path;    // of its write-backs and hostnames; none for a deleted client
-    uint32_t servers; // the first of the enabled servers of its Name whose Enable reads
+    uint32_t path;       // of its write-backs and hostnames; none for a deleted client
+    uint32_t servers;    // the first of the enabled servers of its Name whose Enable reads
+    int8_t takesAddress; // whether it takes a notified address: -1 until a walk asks
+    int walkStarts;      // the starts of the walk that went through it; -1 until one did
 };
 
 struct IndexedServer {
     ServerValues values;
     Intervals numbers;
+    const launch::ClientProgram *program; // its ServiceName's, looked up once for all its starts
     int read;
     uint32_t next; // in its chain: the servers of its Name, or those every client meets
 };
@@ -68,8 +72,8 @@ public:
     bool built() const { return block_ != nullptr; }
 
     // The Client objects in list order, deleted ones included.
-    const IndexedClient *begin() const { return clients_; }
-    const IndexedClient *end() const { return clients_ + clientCount_; }
+    IndexedClient *begin() { return clients_; }
+    IndexedClient *end() { return clients_ + clientCount_; }
 
     // The first of the servers every client's walk meets: deleted, or with an Enable that is no
     // boolean. Its chain, like that of a client's servers, runs in list order.
@@ -119,6 +123,7 @@ private:
     uint32_t *slots_ = nullptr;
     uint32_t mask_ = 0;
     uint32_t forAll_ = kNone;
+    bool nested_ = false; // a live client's path lies below another's
     // The lengths of the clients' paths, so a hostname looks only where a client's path may end.
     uint32_t clientLengths_[OBJ_NAME_LEN / 32] = {};
 };

@@ -46,7 +46,9 @@ int failEnable(ObjList &owner, ParamList &param, int e)
     return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 
-int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
+// Every text but the two words, read by the rule: kept out of line, so that the words cost no more
+// than their compares.
+__attribute__((noinline)) int readEnableByRule(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
 {
     int32_t flag = 0;
     if (report == EnableReport::Quiet) {
@@ -62,6 +64,17 @@ int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport rep
     return 0;
 }
 
+// The two words an Enable is stored as, told apart in two compares of fixed size; every other
+// text (a prefix, capitals, no boolean) goes to the rule.
+inline int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableReport report)
+{
+    if (text::holds(param.paramValue, "true") || text::holds(param.paramValue, "false")) {
+        enabled = param.paramValue[0] == 't';
+        return 0;
+    }
+    return readEnableByRule(owner, param, enabled, report);
+}
+
 } // namespace
 
 std::string_view pathOf(const ObjList &obj)
@@ -74,7 +87,7 @@ std::string_view pathOf(const ObjList &obj)
 
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
-    client = ClientValues{&obj, false, {}, {}, {}, {}, {}};
+    client = ClientValues{&obj, pathOf(obj), false, {}, {}, {}, {}, {}, nullptr};
     for (ParamList &param : framework::params(&obj)) {
         switch (param.paramId) {
         case model::kClientEnableId:
@@ -95,6 +108,10 @@ int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
             break;
         case model::kClientXIpAddrId:
             client.ipAddr = text::field(param.paramValue);
+            break;
+        case model::kClientXPidId:
+            if (!client.pid)
+                client.pid = &param;
             break;
         default:
             break;
@@ -143,7 +160,7 @@ Intervals intervalsOf(const ServerValues &server)
 
 int gatherHostname(ObjList &obj, HostnameValues &host, EnableReport report)
 {
-    host = HostnameValues{&obj, false, {}};
+    host = HostnameValues{&obj, pathOf(obj), false, {}};
     for (ParamList &param : framework::params(&obj)) {
         if (param.paramId == model::kHostnameEnableId) {
             if (int e = readEnable(obj, param, host.enabled, report))

@@ -15,12 +15,14 @@ namespace respawn {
 
 struct ClientValues {
     ObjList *obj;
+    std::string_view path; // obj's (pathOf)
     bool enabled;
     std::string_view userName;
     std::string_view password;
     std::string_view serverName;
     std::string_view ifName;
     std::string_view ipAddr;
+    const ParamList *pid; // the first X_QUORVA_COM_Pid; null for none
 };
 
 // What a server is for every client; whether it is a client's own is its Name against the client's.
@@ -43,6 +45,7 @@ struct Intervals {
 
 struct HostnameValues {
     ObjList *obj;
+    std::string_view path; // obj's (pathOf)
     bool enabled;
     std::string_view name;
 };
@@ -57,6 +60,14 @@ enum class EnableReport {
 // The object's path without a final dot: a client's hostnames lie below it (it, a dot, more), and
 // a write-back completes it with the dot again.
 std::string_view pathOf(const ObjList &obj);
+// The object's name as it stands, from its path read before: a write-back of the cycle may have
+// completed the name with its final dot since (objpath::complete), the one change it makes to a
+// name, so the name needs no measure of its own.
+inline std::string_view nameOf(const ObjList &obj, std::string_view path)
+{
+    const size_t n = path.size();
+    return std::string_view(obj.objName, n < sizeof obj.objName && obj.objName[n] == '.' ? n + 1 : n);
+}
 
 // Each walks the object's parameters in list order. 0, or the code of an Enable that is no boolean.
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report);

@@ -22,8 +22,9 @@ inline ObjList *objectByPath(ObjList *list, const char *pcPath)
 
 inline ParamList *paramByName(ObjList *obj, const char *pcParamName)
 {
+    // The names of an object mostly differ in their first byte, told apart before the whole name.
     for (ParamList &param : framework::params(obj))
-        if (strcmp(param.paramName, pcParamName) == 0)
+        if (param.paramName[0] == pcParamName[0] && strcmp(param.paramName, pcParamName) == 0)
             return &param;
     return nullptr;
 }

@@ -10,17 +10,16 @@
 #include "utils/utils.h"
 
 namespace objpath {
+namespace {
 
-int complete(const char *pcLogAs, char *pcPath, const char *pcNot)
+// A path without its final "." and no room for it is refused with the lines of the exported
+// helpers, whatever its length; one that does not fit the framework's field even with its "." is
+// refused, not cut, with a line of its own. Only the field is read: a name that fills it ends in no
+// "." inside it.
+__attribute__((noinline)) int completeOrRefuse(const char *pcLogAs, char *pcPath, size_t len, const char *pcNot)
 {
-    // A path without its final "." and no room for it is refused with the lines of the exported
-    // helpers, whatever its length; one that does not fit the framework's field even with its "."
-    // is refused, not cut, with a line of its own. Only the field is read: a name that fills it
-    // ends in no "." inside it.
-    const size_t len = strnlen(pcPath, OBJ_NAME_LEN);
     const bool fits = len < OBJ_NAME_LEN;
-    const bool dotted = fits && len > 0 && pcPath[len - 1] == '.';
-    if (!dotted && utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
+    if (utils_strNcat(pcPath, ".", OBJ_NAME_LEN) != 0) {
         SL_LOG_ERROR_AS(pcLogAs, "String Concatanation :[%.256s][%s][%d] failed\n", pcPath, ".", OBJ_NAME_LEN);
         if (fits)
             return codes::kFailed;
@@ -30,6 +29,17 @@ int complete(const char *pcLogAs, char *pcPath, const char *pcNot)
         return codes::kFailed;
     }
     return codes::kOk;
+}
+
+} // namespace
+
+int complete(const char *pcLogAs, char *pcPath, const char *pcNot)
+{
+    // Nearly every path comes with its "." already: that one costs its measure and no more.
+    const size_t len = strnlen(pcPath, OBJ_NAME_LEN);
+    if (len > 0 && len < OBJ_NAME_LEN && pcPath[len - 1] == '.')
+        return codes::kOk;
+    return completeOrRefuse(pcLogAs, pcPath, len, pcNot);
 }
 
 } // namespace objpath

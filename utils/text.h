@@ -31,6 +31,26 @@ inline std::string_view field(const char (&f)[N])
     return std::string_view(f, strnlen(f, N));
 }
 
+// Whether the field holds the literal: its bytes and its terminator compared at once, which is what
+// strncmp over the field's width answers, in a compare of fixed size the compiler lays out inline.
+template <size_t N, size_t M>
+inline bool holds(const char (&f)[N], const char (&literal)[M])
+{
+    static_assert(M <= N, "the literal and its terminator lie inside the field");
+    return memcmp(f, literal, M) == 0;
+}
+
+// Whether the field's text is the view (a text read from a field, so with no NUL in it): field(f)
+// == view, without measuring the field first.
+template <size_t N>
+inline bool holds(const char (&f)[N], std::string_view view)
+{
+    // An empty view may have no data at all.
+    if (view.size() > N || (!view.empty() && memcmp(f, view.data(), view.size()) != 0))
+        return false;
+    return view.size() == N || f[view.size()] == '\0';
+}
+
 } // namespace text
 
 // The two printf arguments of a "%.*s" for a view.

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "support/write_backs.h"
 #include "unit/respawn_fixture.h"
 #include "unit/utils_request_scope.h"
+#include "utils/model_ids.h"
 #include "utils/utils.h"
 
 using namespace testsupport;
@@ -115,6 +117,54 @@ TEST_F(RespawnTest, NamesThatFillTheirFieldsStillMatch)
     EXPECT_EQ(run(SL_OP_INIT), 0);
     EXPECT_EQ(cycleLines("Matched Server: " + std::string(kS1) + "\n"), 1u);
     EXPECT_EQ(starts().size(), 1u);
+}
+
+// A notification names the interface in a field of its own: compared whole with the client's, each
+// filling its field or one of them a byte short of it, or with the last byte different.
+TEST_F(RespawnTest, InterfaceNamesThatFillTheirFieldsAreComparedWhole)
+{
+    struct Case {
+        const char *what;
+        size_t client;   // bytes of 'i' in the client's X_QUORVA_COM_Interface, NUL after them if room
+        size_t notified; // bytes of 'i' in the notification's conn_ifname
+        char last;       // the notified name's last byte
+        bool taken;
+    } cases[] = {
+        {"same name, both filling their fields", PARAM_VALUE_LEN, PARAM_VALUE_LEN, 'i', true},
+        {"the notified name a byte shorter", PARAM_VALUE_LEN, PARAM_VALUE_LEN - 1, 'i', false},
+        {"the client's name a byte shorter", PARAM_VALUE_LEN - 1, PARAM_VALUE_LEN, 'i', false},
+        {"both a byte shorter", PARAM_VALUE_LEN - 1, PARAM_VALUE_LEN - 1, 'i', true},
+        {"the last byte different", PARAM_VALUE_LEN, PARAM_VALUE_LEN, 'j', false},
+    };
+    auto fillTo = [](char(&value)[PARAM_VALUE_LEN], size_t n, char last) {
+        memset(value, 0, sizeof value);
+        memset(value, 'i', n);
+        value[n - 1] = last;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startOver();
+        daemon.afterAnswer([&](ObjList *list) {
+            for (ObjList &obj : framework::objects(list))
+                for (ParamList &param : framework::params(&obj))
+                    if (obj.oid == model::kClientOid && param.paramId == model::kClientXInterfaceId)
+                        fillTo(param.paramValue, c.client, 'i');
+        });
+        NotifyList notify;
+        notify.add("ipaddr", "10.9.9.9").add("conn_ifname", "");
+        ParamList *name = notify.last();
+        ASSERT_NE(name, nullptr);
+        fillTo(name->paramValue, c.notified, c.last);
+        recorder.clear();
+        log->clear();
+        EXPECT_EQ(run(SL_OP_NOTIFY, nullptr, &notify), 0);
+        EXPECT_EQ(cycleLines("Wan Down Received for the interface."), c.taken ? 0u : 1u);
+        // Taken, the address is written (the start of so long a name is refused: its line is too long).
+        const std::vector<std::string> written = writes();
+        EXPECT_EQ(std::count(written.begin(), written.end(), writeBack(kC1, "X_QUORVA_COM_IpAddr", "10.9.9.9", 102)),
+                  c.taken ? 1 : 0);
+        daemon.afterAnswer(nullptr);
+    }
 }
 
 TEST(FieldBounds, PathsLongerThanTheirFieldAreRefusedWithNothingWritten)

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Client launch with recorded spawns: which starts are made or refused, and what reaches the log.
+#include <functional>
+
 #include "unit/launch_fixture.h"
 
 using namespace testsupport;
@@ -219,4 +221,83 @@ TEST_F(Launch, PhddnsRefusesValuesThatWouldAddLinesToItsFile)
     args.hostName = "host\nname";
     EXPECT_EQ(launch::start(args).code, 0);
     EXPECT_EQ(recorder_.spawns().size(), 1u);
+}
+
+// A start that has its cycle's memo copies the parts of the last line that do not depend on the
+// hostname, when its service, user, password, interface and intervals are the last start's own
+// (the same texts, where they lie): every line is the one built whole, whatever changes between
+// two starts, a quote in a value or a line that did not fit included. Each change is made from
+// the first start's values and undone by the next step, so that it is the only difference.
+TEST_F(Launch, AMemoOfTheLastLineGivesEachLineAsBuiltWhole)
+{
+    const std::vector<std::string> texts = {"dyndns",
+                                            "qdns",
+                                            "alice",
+                                            "bob",
+                                            "pw",
+                                            "p'w",
+                                            "eth1",
+                                            "eth2",
+                                            "h1.example.org",
+                                            "h'2",
+                                            std::string(1100, 'h'),
+                                            "Device.DynamicDNS.Client.1.Hostname.1.",
+                                            "Device.DynamicDNS.Client.1.Hostname.2.",
+                                            std::string(1000, 'o'),
+                                            "dyndns"};
+    auto text = [&texts](size_t i) { return std::string_view(texts[i]); };
+    const DdnsLaunchArgs base = [&] {
+        DdnsLaunchArgs a = argsFor(text(0));
+        a.userName = text(2);
+        a.password = text(4);
+        a.ifName = text(6);
+        a.hostName = text(8);
+        a.hostObjName = text(11);
+        return a;
+    }();
+    using Change = std::function<void(DdnsLaunchArgs &)>;
+    const std::pair<const char *, Change> changes[] = {
+        {"another hostname of the same client",
+         [&](DdnsLaunchArgs &a) {
+             a.hostName = text(9);
+             a.hostObjName = text(12);
+         }},
+        {"another service", [&](DdnsLaunchArgs &a) { a.serviceName = text(1); }},
+        {"the same service text elsewhere", [&](DdnsLaunchArgs &a) { a.serviceName = text(14); }},
+        {"another user", [&](DdnsLaunchArgs &a) { a.userName = text(3); }},
+        {"a shorter user where the user lies", [&](DdnsLaunchArgs &a) { a.userName = text(2).substr(0, 3); }},
+        {"another password", [&](DdnsLaunchArgs &a) { a.password = text(5); }},
+        {"another interface", [&](DdnsLaunchArgs &a) { a.ifName = text(7); }},
+        {"other retries", [](DdnsLaunchArgs &a) { a.maxRetries = 7; }},
+        {"another retry interval", [](DdnsLaunchArgs &a) { a.retryInterval = -30; }},
+        {"another check interval", [](DdnsLaunchArgs &a) { a.checkInterval = 2147483647; }},
+        {"a host word that does not fit", [&](DdnsLaunchArgs &a) { a.hostName = text(10); }},
+        {"an object word that does not fit", [&](DdnsLaunchArgs &a) { a.hostObjName = text(13); }},
+    };
+    std::vector<std::pair<std::string, Change>> steps{{"the first start", [](DdnsLaunchArgs &) {}}};
+    for (const auto &change : changes) {
+        steps.emplace_back(change.first, change.second);
+        steps.emplace_back(std::string("the first again, after ") + change.first, [](DdnsLaunchArgs &) {});
+    }
+    // A line that did not fit keeps nothing for the next, which has that user too.
+    steps.emplace_back("another user and a host word that does not fit", [&](DdnsLaunchArgs &a) {
+        a.userName = text(3);
+        a.hostName = text(10);
+    });
+    steps.emplace_back("that user with a host word that fits", [&](DdnsLaunchArgs &a) { a.userName = text(3); });
+    launch::LineMemo memo{};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.first);
+        DdnsLaunchArgs args = base;
+        step.second(args);
+        recorder_.clear();
+        const launch::StartResult whole = launch::start(args);
+        const std::vector<std::string> built = recorder_.spawns();
+        recorder_.clear();
+        args.memo = &memo;
+        const launch::StartResult copied = launch::start(args);
+        EXPECT_EQ(copied.outcome, whole.outcome);
+        EXPECT_EQ(copied.code, whole.code);
+        EXPECT_EQ(recorder_.spawns(), built);
+    }
 }

@@ -111,6 +111,27 @@ TEST(Quote, NumbersAreDecimal)
     }
 }
 
+TEST(Quote, NumbersReadAsPrintfWritesThemAcrossTheRange)
+{
+    // Each side of every power of ten (where the digits grow by one) and a stride through the whole
+    // range: the digits are made by a multiply, which must agree with a division everywhere.
+    std::vector<int64_t> values;
+    for (int64_t p = 1; p <= 1000000000; p *= 10)
+        for (int64_t v : {p - 1, p, p + 1})
+            values.insert(values.end(), {v, -v});
+    for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 65521)
+        values.push_back(v);
+    values.insert(values.end(), {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1});
+    for (int64_t v : values) {
+        char expected[16];
+        snprintf(expected, sizeof expected, "%d", static_cast<int>(v));
+        char sCmd[16];
+        quote::CommandLine line(sCmd);
+        line.number(static_cast<int32_t>(v));
+        ASSERT_STREQ(line.text(), expected);
+    }
+}
+
 TEST(Quote, LineFillsItsBufferToTheLastByteButNoFurther)
 {
     // 16 bytes: 15 characters and the terminator fit, 16 characters do not.

@@ -69,6 +69,16 @@ void markDeleted(ObjList *list, const Lines &paths)
             obj.objFlags |= OBJ_FLAG_DELETE;
 }
 
+// The same result, stops and starts, write-backs, error records and framework calls.
+void expectSameEffects(const Observed &seen, const Observed &expected)
+{
+    EXPECT_EQ(seen.result, expected.result);
+    EXPECT_EQ(seen.events, expected.events);
+    EXPECT_EQ(seen.writes, expected.writes);
+    EXPECT_EQ(seen.errors, expected.errors);
+    EXPECT_EQ(seen.calls, expected.calls);
+}
+
 std::string describeCall(const KivArgs &call)
 {
     return std::to_string(call.call) + " " + std::to_string(call.first) + " " + std::to_string(call.second) + " " +
@@ -267,6 +277,15 @@ TEST_F(RespawnPass, WithoutItsBlockTheCycleDoesEverythingTheSameWay)
              m.set(kC10H1, "Enable", "yes");
          },
          nullptr, eth1, nullptr, nullptr},
+        // The restart starts Client.10's second hostname, which the walk never reached, once it
+        // has passed over as many starts of the clients that take the address as the walk made.
+        {"WAN up whose walk ends on a hostname's Enable before another of its client's", SL_OP_NOTIFY,
+         [this](servd::ModelStore &m) {
+             richModel(m);
+             m.set(kC10H1, "Enable", "yes");
+             addHostname(kC10 + "Hostname.2.", "g");
+         },
+         nullptr, eth1, nullptr, nullptr},
         {"init with failing starts",
          SL_OP_INIT,
          rich,
@@ -303,23 +322,32 @@ TEST_F(RespawnPass, WithoutItsBlockTheCycleDoesEverythingTheSameWay)
          },
          nullptr},
     };
-    for (const Scenario &sc : scenarios) {
-        SCOPED_TRACE(sc.what);
-        const Observed indexed = observe(sc, false);
-        const Observed listed = observe(sc, true);
-        EXPECT_EQ(indexed.result, listed.result);
-        EXPECT_EQ(indexed.log, listed.log);
-        EXPECT_EQ(indexed.events, listed.events);
-        EXPECT_EQ(indexed.writes, listed.writes);
-        EXPECT_EQ(indexed.errors, listed.errors);
-        EXPECT_EQ(indexed.calls, listed.calls);
-        EXPECT_EQ(indexed.queries, listed.queries);
-        EXPECT_FALSE(indexed.events.empty()); // each scenario starts or stops something
-        for (const Observed *seen : {&indexed, &listed}) {
-            EXPECT_EQ(seen->blocks.asked, 1);
-            EXPECT_EQ(seen->blocks.live, 0);
+    // With every line shown, and with DEBUG and INFO held back (the default), where the restart
+    // passes over a client the walk went through without a line to say again: what the cycle does
+    // does not depend on what it shows.
+    const uint16_t levelBefore = unvoziroruzLogLevel;
+    std::map<std::string, Observed> shown;
+    for (uint16_t level : {7, 5}) {
+        unvoziroruzLogLevel = level;
+        for (const Scenario &sc : scenarios) {
+            SCOPED_TRACE(std::string(sc.what) + " at level " + std::to_string(level));
+            const Observed indexed = observe(sc, false);
+            const Observed listed = observe(sc, true);
+            if (level == 7)
+                shown[sc.what] = indexed;
+            else
+                expectSameEffects(indexed, shown[sc.what]);
+            expectSameEffects(indexed, listed);
+            EXPECT_EQ(indexed.log, listed.log);
+            EXPECT_EQ(indexed.queries, listed.queries);
+            EXPECT_FALSE(indexed.events.empty()); // each scenario starts or stops something
+            for (const Observed *seen : {&indexed, &listed}) {
+                EXPECT_EQ(seen->blocks.asked, 1);
+                EXPECT_EQ(seen->blocks.live, 0);
+            }
         }
     }
+    unvoziroruzLogLevel = levelBefore;
 }
 
 // What a cycle that ends before its walk asks for: no block. A walk of many clients asks for one

@@ -134,6 +134,33 @@ TEST_F(RespawnTest, DisabledClientsAndHostnames)
     }
 }
 
+// The two words an Enable is stored as are told apart before the rule; every other text still
+// goes by the rule: any prefix of a word in any case, nothing more.
+TEST_F(RespawnTest, EnableTextsReadAsTheRuleReadsThem)
+{
+    struct Case {
+        const char *enable;
+        int result;   // of the cycle
+        bool started; // the hostname
+    } cases[] = {
+        {"true", 0, true},      {"false", 0, false},     {"TRUE", 0, true},      {"True", 0, true},
+        {"tru", 0, true},       {"t", 0, true},          {"FALSE", 0, false},    {"fals", 0, false},
+        {"1", 0, true},         {"0", 0, false},         {"", 0, false},         {"truee", -217, false},
+        {"true ", -217, false}, {"falsee", -217, false}, {" true", -217, false}, {"yes", -217, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("[") + c.enable + "]");
+        for (const std::string &path : {std::string(kC1), std::string(kC1H1), std::string(kS1)}) {
+            SCOPED_TRACE(path);
+            startOver();
+            model().set(path, "Enable", c.enable);
+            recorder.clear();
+            EXPECT_EQ(run(SL_OP_INIT), c.result);
+            EXPECT_EQ(starts().size(), c.started ? 1u : 0u);
+        }
+    }
+}
+
 TEST_F(RespawnTest, StartsNestClientsThenMatchingEnabledServersThenHostnames)
 {
     addServer(kS1, "dyn", "dyndns");
@@ -330,5 +357,34 @@ TEST_F(RespawnTest, HostnamesBelongToTheirClientWithOrWithoutFinalDots)
     }
     EXPECT_EQ(objects, (Lines{"Device.DynamicDNS.Client.1.Hostname.1", "Device.DynamicDNS.Client.10.Hostname.1",
                               "Device.DynamicDNS.Client.2.Hostname.1"}));
+    // Each client's Status was written before its start, which completed its path with the dot.
+    for (const char *path :
+         {"Device.DynamicDNS.Client.1.", "Device.DynamicDNS.Client.10.", "Device.DynamicDNS.Client.2."})
+        EXPECT_EQ(cycleLines(std::string("Starting Daemon: [ez-ipupdate] Object [") + path + "] cmd ["), 1u) << path;
+    gFixedAnswer = nullptr;
+}
+
+// A hostname whose start failed has its Status written, which completes its path with the dot: its
+// start for the next server of its client names it so.
+TEST_F(RespawnTest, AStartAfterAWriteBackNamesTheObjectAsTheWriteCompletedIt)
+{
+    const std::vector<FixedObject> answer = {
+        {"Device.DynamicDNS.Client.1", 5, {{6, "true"}, {100, "dyn"}, {101, "eth1"}}},
+        {"Device.DynamicDNS.Client.1.Hostname.1", 15, {{16, "true"}, {18, "h"}}},
+        {"Device.DynamicDNS.Server.1", 20, {{21, "true"}, {22, "dyn"}, {24, "dyndns"}}},
+        {"Device.DynamicDNS.Server.2", 20, {{21, "true"}, {22, "dyn"}, {24, "qdns"}}},
+    };
+    gFixedAnswer = &answer;
+    SlToCall table{};
+    table.getObjList = fixedGetObjList;
+    pxSlToCall = &table;
+    recorder.failSpawn(1, -5, 256);
+    EXPECT_EQ(run(SL_OP_INIT), 0);
+    std::vector<std::string> objects;
+    for (const std::string &line : recorder.spawns()) {
+        std::vector<std::string> words = shellWords(line);
+        objects.push_back(words.at(words.size() - 2));
+    }
+    EXPECT_EQ(objects, (Lines{"Device.DynamicDNS.Client.1.Hostname.1", "Device.DynamicDNS.Client.1.Hostname.1."}));
     gFixedAnswer = nullptr;
 }
