@@ -521,7 +521,8 @@ TEST_F(E2eModel, ALineBelowTheLibrarysConsoleLevelIsShownInItsConsoleFrame)
     } cases[] = {{"22", true}, {"23", true}, {"21", false}, {"12", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.setting);
-        serve({"--no-init", "--log", c.setting});
+        // The daemon's output is a file: --color always keeps the frame's colours in it.
+        serve({"--no-init", "--log", c.setting, "--color", "always"});
         RunResult report = host(model, {"notify", "status", "obj_name=" + path, "Status=Up"});
         EXPECT_EQ(report.status, 0) << report.err;
         ASSERT_EQ(daemon->stop().status, 0);

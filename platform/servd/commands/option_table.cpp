@@ -58,6 +58,20 @@ int takeLog(HostOptions &options, const std::string &value)
     return parseLogSetting(value, options.logSetting, why) ? kTaken : refuseUsage("--log " + why);
 }
 
+int takeColours(HostOptions &options, const std::string &value)
+{
+    const struct {
+        const char *word;
+        Colours colours;
+    } kWords[] = {{"auto", Colours::Auto}, {"always", Colours::Always}, {"never", Colours::Never}};
+    for (const auto &w : kWords)
+        if (value == w.word) {
+            options.colours = w.colours;
+            return kTaken;
+        }
+    return refuseUsage("--color takes auto, always or never, not " + quoted(value));
+}
+
 // An option that takes no value and sets one flag.
 template <bool HostOptions::*flag, bool value>
 int takeFlag(HostOptions &options, const std::string &)
@@ -101,6 +115,14 @@ const HostOption kOptions[] = {
      "`serve` starts from an empty model, made mode 0600, when the model file does not exist; without it a missing "
      "file is refused.",
      takeFlag<&HostOptions::create, true>},
+    {"--color", 0, "WHEN", OptionScope::Daemon, nullptr,
+     "colours of the library's console lines: auto (default: on a terminal, unless NO_COLOR is set and not "
+     "empty), always, never",
+     "Whether the daemon's output keeps the colours of the library's console lines: `auto`, the default, keeps them "
+     "on a terminal unless `NO_COLOR` is set and not empty, and leaves them out of a file or a pipe; `always` keeps "
+     "them (for `less -R`, or a test that reads the console frame); `never` leaves them out. Only the colour "
+     "sequences go: each line keeps its time, word and text.",
+     takeColours},
     {"--no-init", 0, nullptr, OptionScope::Daemon, nullptr, "do not call init after loading the library",
      "`serve` does not call init.", takeFlag<&HostOptions::init, false>},
     {"--stand-in-clients", 0, nullptr, OptionScope::Daemon, nullptr,
