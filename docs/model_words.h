@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The table of framework/data_model.h in the words of the Forum's documents and of USP, and the
-// escapes of XML and JSON: what every printed document and a command of the host that prints the
-// table share.
+// escape of XML: what every printed document shares (JSON is the host's encoder, model/json_text.h).
 #ifndef VOZIRORUZ_DOCS_MODEL_WORDS_H
 #define VOZIRORUZ_DOCS_MODEL_WORDS_H
 
@@ -52,8 +51,6 @@ std::string wrapped(const std::string &text, const std::string &indent, size_t w
 
 // Text for an XML attribute or element: & < > " escaped.
 std::string xmlText(const std::string &text);
-// A JSON string with its quotes; control bytes as \u00XX.
-std::string jsonString(const std::string &text);
 
 } // namespace modeldoc
 

@@ -26,15 +26,15 @@ _servd_host()
         init) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         set) COMPREPLY=($(compgen -W "--model --force" -- "$cur")) ;;
         delete) COMPREPLY=($(compgen -W "--model --force" -- "$cur")) ;;
-        get) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
+        get) COMPREPLY=($(compgen -W "--model --json" -- "$cur")) ;;
         notify) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         uninit) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         loglevel) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         wait) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         shutdown) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
-        show) COMPREPLY=($(compgen -W "--model --force" -- "$cur")) ;;
+        show) COMPREPLY=($(compgen -W "--model --force --json" -- "$cur")) ;;
         run) COMPREPLY=($(compgen -W "--model --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
-        *) COMPREPLY=($(compgen -W "--model --force -h --help --version --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
+        *) COMPREPLY=($(compgen -W "--model --force --json -h --help --version --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
         esac
         return
     fi

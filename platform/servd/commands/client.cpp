@@ -106,16 +106,18 @@ int connectDaemon(const HostOptions &options, std::string &address, std::string 
 
 // The result line is the client's own, made from the answer's fields, and no control byte of an
 // answer reaches the terminal; the protocol's messages quote addresses and the model's path as
-// they are.
-void print(const Reply &reply, bool answered, const std::string &error)
+// they are. With --json standard output is the answer's JSON alone: the result line goes before the
+// errors.
+void print(const Reply &reply, bool answered, const std::string &error, bool json = false)
 {
     if (!answered) {
         fail(shownBytes(error), kExitFailed);
         return;
     }
-    fputs((resultLine(reply) + shownLines(reply.out)).c_str(), stdout);
+    const std::string result = resultLine(reply);
+    fputs(((json ? "" : result) + shownLines(reply.out)).c_str(), stdout);
     fflush(stdout);
-    fputs(shownLines(reply.err).c_str(), stderr);
+    fputs(((json ? result : "") + shownLines(reply.err)).c_str(), stderr);
     fflush(stderr);
 }
 
@@ -237,7 +239,7 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
     sayWhoAnswered(options, who);
     Reply reply;
     bool answered = exchangeOn(fd, words, reply, error);
-    print(reply, answered, error);
+    print(reply, answered, error, options.json);
     // Whatever uninit gave, a daemon that took the command goes.
     const Command *command = findCommand(words[0]);
     if (command && command->endsDaemon && answered && reply.code != kExitUsage)

@@ -31,6 +31,8 @@ using Args = std::vector<std::string>;
 
 // Among the arguments of set and delete: store, or delete, what the daemon would refuse.
 constexpr const char *kForceWord = "--force";
+// Among the arguments of get: answer with one JSON object.
+constexpr const char *kJsonWord = "--json";
 // First among the arguments of wait: the wait is announced ahead of the command above it in a
 // scenario, and the reports that come in until it arrives are held (run sends it).
 constexpr const char *kAheadWord = "--ahead";
@@ -131,7 +133,12 @@ private:
 // ends in ".", which selects everything below it) as an indented tree, values escaped, Password
 // values masked. False when nothing of the model lies there.
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out);
+// The same part as one JSON object, path -> value (Password values masked), in the model's order.
+bool renderJson(const ModelStore &store, const std::string &root, std::string &out);
+// A value as a person reads it: escaped as the model file writes it, a Password masked.
 std::string shownValue(const std::string &name, const std::string &value);
+// A value as a script reads it: as it is, a Password masked.
+std::string maskedValue(const std::string &name, const std::string &value);
 
 } // namespace servd
 

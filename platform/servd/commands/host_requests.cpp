@@ -13,6 +13,7 @@
 #include "command_table.h"
 #include "framework/list_walk.h"
 #include "host.h"
+#include "model/json_text.h"
 #include "model/paths.h"
 #include "requests.h"
 #include "model/schema.h"
@@ -49,11 +50,11 @@ std::string listed(const std::vector<std::string> &names)
     return out;
 }
 
-// Takes the words "--force" out of args; whether there was one.
-bool takeForce(Args &args)
+// Takes the words of an option ("--force") out of args; whether there was one.
+bool takeWord(Args &args, const char *word)
 {
     size_t before = args.size();
-    args.erase(std::remove(args.begin(), args.end(), kForceWord), args.end());
+    args.erase(std::remove(args.begin(), args.end(), word), args.end());
     return args.size() != before;
 }
 
@@ -270,7 +271,7 @@ int Host::loglevel(const Args &args, Reply &reply)
 int Host::set(const Args &given, Reply &reply)
 {
     Args args = given;
-    const bool force = takeForce(args);
+    const bool force = takeWord(args, kForceWord);
     if (args.empty()) {
         complain(reply, "set needs at least one OBJECT.Name=VALUE");
         return kExitUsage;
@@ -331,7 +332,7 @@ int Host::set(const Args &given, Reply &reply)
 int Host::remove(const Args &given, Reply &reply)
 {
     Args args = given;
-    const bool force = takeForce(args);
+    const bool force = takeWord(args, kForceWord);
     if (args.empty()) {
         complain(reply, "delete needs at least one object path");
         return kExitUsage;
@@ -370,8 +371,10 @@ int Host::remove(const Args &given, Reply &reply)
     return save(commitList(direct.get(), "delete: ", {}, reply), reply);
 }
 
-int Host::get(const Args &args, Reply &reply)
+int Host::get(const Args &given, Reply &reply)
 {
+    Args args = given;
+    const bool json = takeWord(args, kJsonWord);
     if (args.empty()) {
         complain(reply, "get needs at least one object or parameter path");
         return kExitUsage;
@@ -380,6 +383,7 @@ int Host::get(const Args &args, Reply &reply)
     // parameter (which the library refuses for its own).
     RequestList request;
     std::vector<std::string> lines;
+    std::set<std::string> asked;      // each parameter's path, for the JSON object in the model's order
     std::vector<ParamPath> ownParams; // what the library refuses; their objects it answers
     for (const std::string &arg : args) {
         std::string error, objectPath;
@@ -394,8 +398,10 @@ int Host::get(const Args &args, Reply &reply)
                 return kExitFailed;
             }
             ok = request.object(objectPath, oid, OBJ_FLAG_REQUEST).ok();
-            for (const Param &p : obj->params)
+            for (const Param &p : obj->params) {
                 lines.push_back(objectPath + p.name + "=" + shownValue(p.name, p.value));
+                asked.insert(objectPath + p.name);
+            }
         } else if (isParam) {
             if (!store_.has(param.object, param.name)) {
                 complain(reply, "get: the model holds no " + arg);
@@ -405,6 +411,7 @@ int Host::get(const Args &args, Reply &reply)
                 ownParams.push_back(param);
             ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST).param(param.name, param.id, "").ok();
             lines.push_back(arg + "=" + shownValue(param.name, store_.value(param.object, param.name)));
+            asked.insert(arg);
         } else {
             complain(reply, "get: " + error);
             return kExitFailed;
@@ -425,8 +432,17 @@ int Host::get(const Args &args, Reply &reply)
                                 " instead, whose parameters (" + p.name + " among them) are then printed");
         return kExitFailed;
     }
-    for (const std::string &line : lines)
-        reply.out += line + "\n";
+    if (!json) {
+        for (const std::string &line : lines)
+            reply.out += line + "\n";
+        return kExitOk;
+    }
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const Object &obj : store_.objects())
+        for (const Param &p : obj.params)
+            if (asked.count(obj.path + p.name))
+                members.emplace_back(obj.path + p.name, jsonString(maskedValue(p.name, p.value)));
+    reply.out = jsonObject(members) + "\n";
     return kExitOk;
 }
 

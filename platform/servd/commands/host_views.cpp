@@ -11,6 +11,7 @@
 
 #include "command_table.h"
 #include "host.h"
+#include "model/json_text.h"
 #include "model/model_file.h"
 #include "model/paths.h"
 #include "model/schema.h"
@@ -42,6 +43,23 @@ std::string shownParam(const std::string &path, const std::string &name, const s
     return shownValue(name, value) + (outsideEnumeration(path, name, value) ? "  [outside its enumeration]" : "");
 }
 
+// The parameter show's PATH names, when the model holds it.
+bool heldParameter(const ModelStore &store, const std::string &root, ParamPath &param)
+{
+    std::string error;
+    return !root.empty() && root.back() != '.' && parseParamPath(root, param, error) &&
+           store.has(param.object, param.name);
+}
+
+// Else the objects it selects: an object path, or any prefix of paths ending in "."
+// (Device.DynamicDNS.Client.), every object at or below top; all of them for "". False for a text
+// that is no path.
+bool objectsAt(const std::string &root, std::string &top)
+{
+    top = root.empty() ? "" : paths::canonical(root);
+    return root.empty() || !top.empty();
+}
+
 } // namespace
 
 double monotonicNow()
@@ -51,28 +69,26 @@ double monotonicNow()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+std::string maskedValue(const std::string &name, const std::string &value)
+{
+    return name == "Password" && !value.empty() ? "********" : value;
+}
+
 std::string shownValue(const std::string &name, const std::string &value)
 {
-    if (name == "Password" && !value.empty())
-        return "********";
-    return escapeValue(value);
+    return name == "Password" && !value.empty() ? maskedValue(name, value) : escapeValue(value);
 }
 
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out)
 {
     out.clear();
-    if (!root.empty() && root.back() != '.') {
-        ParamPath param;
-        std::string error;
-        if (parseParamPath(root, param, error) && store.has(param.object, param.name)) {
-            out = root + " = " + shownParam(param.object, param.name, store.value(param.object, param.name)) + "\n";
-            return true;
-        }
+    ParamPath param;
+    if (heldParameter(store, root, param)) {
+        out = root + " = " + shownParam(param.object, param.name, store.value(param.object, param.name)) + "\n";
+        return true;
     }
-    // An object path, or any prefix of paths ending in "." (Device.DynamicDNS.Client.): every
-    // object at or below it.
-    std::string top = root.empty() ? "" : paths::canonical(root);
-    if (!root.empty() && top.empty())
+    std::string top;
+    if (!objectsAt(root, top))
         return false;
     bool shown = false;
 
@@ -94,6 +110,33 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
     return shown || root.empty();
 }
 
+bool renderJson(const ModelStore &store, const std::string &root, std::string &out)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    auto add = [&](const std::string &path, const std::string &name, const std::string &value) {
+        members.emplace_back(path + name, jsonString(maskedValue(name, value)));
+    };
+    ParamPath param;
+    std::string top;
+    bool shown = false;
+    if (heldParameter(store, root, param)) {
+        add(param.object, param.name, store.value(param.object, param.name));
+        shown = true;
+    } else if (!objectsAt(root, top)) {
+        return false;
+    } else {
+        for (const Object &obj : store.objects()) {
+            if (!paths::atOrBelow(obj.path, top))
+                continue;
+            shown = true;
+            for (const Param &p : obj.params)
+                add(obj.path, p.name, p.value);
+        }
+    }
+    out = jsonObject(members) + "\n";
+    return shown || root.empty();
+}
+
 int showCommand(const HostOptions &options, const Args &args)
 {
     if (args.size() > 1) {
@@ -106,7 +149,8 @@ int showCommand(const HostOptions &options, const Args &args)
         fprintf(stderr, "servd-host: %s\n", error.c_str());
         return kExitFailed;
     }
-    if (!renderTree(store, args.empty() ? "" : args[0], text)) {
+    const std::string root = args.empty() ? "" : args[0];
+    if (!(options.json ? renderJson(store, root, text) : renderTree(store, root, text))) {
         fprintf(stderr, "servd-host: show: the model holds no %s\n", shownBytes(args[0]).c_str());
         return kExitFailed;
     }

@@ -94,6 +94,14 @@ const HostOption kOptions[] = {
      "given; `serve` and `show` load a model file whose values are not of their types as it is. Without it such a "
      "change is refused with exit status 2.",
      takeFlag<&HostOptions::force, true>},
+    {"--json", 0, nullptr, OptionScope::Commands, "get,show", "print one JSON object for a script: path -> value",
+     "Print one JSON object for a script instead of lines for a person: `get` and `show` map each parameter's path "
+     "to its value (a JSON string, passwords masked as without it), in the model's order. Control characters are "
+     "written `\\u00XX`; a byte that is no part of UTF-8 is written "
+     "as the model file writes it, `\\xHH`, inside the string, which then holds a backslash, `x` and two hex digits "
+     "there (a backslash of the value is a backslash). A result line goes to standard error then, so standard output "
+     "is the JSON alone.",
+     takeFlag<&HostOptions::json, true>},
     {"--help", 'h', nullptr, OptionScope::Alone, nullptr, "this text", "Print the usage text.", takeHelp},
     {"--version", 0, nullptr, OptionScope::Alone, nullptr, "the version", "Print the version.", takeVersion},
     {"--lib", 0, "FILE", OptionScope::Daemon, nullptr, "service library (default @LIB@)",
