@@ -206,9 +206,7 @@ pid_t startPrivateDaemon(const HostOptions &options, int &status)
     for (int waited = 0; waited < 120000; waited += 20) {
         int wstatus;
         if (waitpid(pid, &wstatus, WNOHANG) == pid) {
-            status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-            if (status == 0)
-                status = kExitFailed;
+            status = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0 ? WEXITSTATUS(wstatus) : kExitFailed;
             return -1;
         }
         std::string error;
@@ -231,6 +229,13 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
 {
     if (!options.daemonOptions.empty())
         return refuseDaemonOptions(options, words[0]);
+    // What the host refuses of the words needs no daemon: refused alike with one or without.
+    const Command *command = findCommand(words[0]);
+    std::string why;
+    if (command && command->check && !command->check(Args(words.begin() + 1, words.end()), why))
+        return fail(why, kExitUsage);
+    if (!(why = requestRefusal(words)).empty())
+        return fail(why, kExitUsage);
     std::string address, error;
     Answerer who;
     int fd = connectDaemon(options, address, error, who);
@@ -241,7 +246,6 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
     bool answered = exchangeOn(fd, words, reply, error);
     print(reply, answered, error, options.json);
     // Whatever uninit gave, a daemon that took the command goes.
-    const Command *command = findCommand(words[0]);
     if (command && command->endsDaemon && answered && reply.code != kExitUsage)
         awaitEnd(options);
     return answered ? reply.code : kExitFailed;
@@ -280,7 +284,7 @@ int runCommand(const HostOptions &options, const Args &args)
     int wstatus = 0;
     while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    int ended = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    int ended = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailed;
     return rc != 0 ? rc : down != 0 ? down : ended;
 }
 

@@ -23,6 +23,9 @@ struct Command {
     // Exactly one is set: served in the daemon, or run in the calling process.
     int (Host::*served)(const Args &args, Reply &reply);
     int (*here)(const HostOptions &options, const Args &args);
+    // A served command's arguments as the host's own checks read them (arguments.h): the calling
+    // process reads them before it asks a daemon, false with why it refuses them (exit 2).
+    bool (*check)(const Args &args, std::string &why);
     bool inScenario; // a line of a scenario may be it
     // How it takes the daemon's options (OptionScope::Daemon): null, not at all (a served command
     // refuses them, the daemon has its own); "" always (it is the daemon); else when, as the usage

@@ -143,13 +143,17 @@ int showCommand(const HostOptions &options, const Args &args)
         fprintf(stderr, "servd-host: show takes at most one path\n");
         return kExitUsage;
     }
+    const std::string root = args.empty() ? "" : args[0];
+    if (!root.empty() && selectInTable(root).empty()) {
+        fprintf(stderr, "servd-host: show: %s is no path of the model\n", quoted(root).c_str());
+        return kExitUsage;
+    }
     ModelStore store;
     std::string error, text;
     if (!readModel(options.model, store, error, !options.force)) {
         fprintf(stderr, "servd-host: %s\n", error.c_str());
         return kExitFailed;
     }
-    const std::string root = args.empty() ? "" : args[0];
     if (!(options.json ? renderJson(store, root, text) : renderTree(store, root, text))) {
         fprintf(stderr, "servd-host: show: the model holds no %s\n", shownBytes(args[0]).c_str());
         return kExitFailed;
@@ -159,39 +163,21 @@ int showCommand(const HostOptions &options, const Args &args)
     return kExitOk;
 }
 
-int Host::wait(const Args &given, Reply &reply)
+int Host::wait(const Args &args, Reply &reply)
 {
-    Args args = given;
-    const bool ahead = !args.empty() && args[0] == kAheadWord;
-    if (ahead)
-        args.erase(args.begin());
+    WaitArgs read;
+    std::string why;
+    if (!readWait(args, read, why)) {
+        complain(reply, why);
+        return kExitUsage;
+    }
+    const double seconds = read.seconds;
     Wait wait;
-    std::string error;
-    if (args.empty() || args.size() > 2 || !splitAssignment(args[0], wait.key, wait.want)) {
-        complain(reply, "wait takes OBJECT.Name=VALUE and an optional number of seconds");
-        return kExitUsage;
-    }
-    if (!parseParamPath(wait.key, wait.param, error)) {
-        complain(reply, "wait: " + error);
-        return kExitFailed;
-    }
-    // Its answer would tell whether a guess is the password.
-    if (wait.param.name == "Password") {
-        complain(reply, "wait: " + wait.key + " is a password, which wait does not compare");
-        return kExitUsage;
-    }
-    double seconds = 10;
-    wait.seconds = "10";
-    if (args.size() == 2) {
-        char *end = nullptr;
-        seconds = strtod(args[1].c_str(), &end);
-        if (args[1].empty() || *end != '\0' || !(seconds >= 0)) {
-            complain(reply, "wait: " + quoted(args[1]) + " is no number of seconds");
-            return kExitUsage;
-        }
-        wait.seconds = args[1];
-    }
-    if (ahead) {
+    wait.key = read.key;
+    wait.want = read.want;
+    wait.param = read.param;
+    wait.seconds = read.secondsText;
+    if (read.ahead) {
         // Held until the wait itself comes; a scenario stopped meanwhile holds nothing for long.
         holdUntil_ = std::max(holdUntil_, monotonicNow() + seconds);
         return kExitOk;
