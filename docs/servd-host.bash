@@ -33,13 +33,14 @@ _servd_host()
         wait) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         shutdown) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         show) COMPREPLY=($(compgen -W "--model --force --json" -- "$cur")) ;;
+        schema) COMPREPLY=($(compgen -W "--model --json" -- "$cur")) ;;
         run) COMPREPLY=($(compgen -W "--model --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
         *) COMPREPLY=($(compgen -W "--model --force --json -h --help --version --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
         esac
         return
     fi
     if [ -z "$command" ]; then
-        COMPREPLY=($(compgen -W "serve init set delete get notify uninit loglevel wait shutdown show run" -- "$cur"))
+        COMPREPLY=($(compgen -W "serve init set delete get notify uninit loglevel wait shutdown show schema run" -- "$cur"))
         return
     fi
     case $command:$argument in

@@ -47,6 +47,9 @@ shown=0
 "$host" show >"$work/show.out" 2>&1 || shown=$?
 [ "$shown" = 2 ] || fail "show without --model exited $shown, not 2"
 grep -qF "no default model" "$work/show.out" || fail "without --model: $(cat "$work/show.out")"
+# The table needs no model.
+"$host" schema >"$work/schema.out" 2>&1 || fail "schema without --model: $(cat "$work/schema.out")"
+grep -qF "Device.DynamicDNS.Client.{i}.  object 5" "$work/schema.out" || fail "schema: $(head -n 5 "$work/schema.out")"
 # Its manual page, in the man1 folder of the installed tree.
 manpage=$(find "$tree" -path '*/man1/servd-host.1')
 if [ -z "$manpage" ]; then

@@ -116,6 +116,15 @@ const Row kRows[] = {
     {"show", Served::None, {"show", "Device.DynamicDNS.Client.9."}, 1, "the model holds no"},
     {"show", Served::None, {"--model", "/nonexistent/model", "show"}, 1, "/nonexistent"},
 
+    {"schema", Served::None, {"schema"}, 0, "Device.DynamicDNS.Client.{i}.  object 5"},
+    {"schema",
+     Served::None,
+     {"schema", "--json", "Device.DynamicDNS.Server.{i}.Protocol"},
+     0,
+     "\"enumerationReference\""},
+    {"schema", Served::None, {"schema", "Device.Nothing."}, 2, "is no path of the model"},
+    {"schema", Served::None, {"schema", "a.", "b."}, 2, "schema takes at most one path prefix"},
+
     {"run", Served::None, {"run"}, 2, "run takes one scenario file"},
     {"run", Served::None, {"run", "/nonexistent/scenario"}, 1, "cannot read the scenario"},
     {"run", Served::Library, {"run", "@good"}, 0, "servd-host> get"},

@@ -69,7 +69,7 @@ TEST(E2eHostTexts, TheUsageIsWholeAndEveryCommandsHelpStandsInItsColumn)
     }
     EXPECT_FALSE(helpDue);
     EXPECT_EQ(commands, (std::set<std::string>{"serve", "init", "set", "delete", "get", "notify", "uninit", "loglevel",
-                                               "wait", "shutdown", "show", "run"}));
+                                               "wait", "shutdown", "show", "schema", "run"}));
     // The exit statuses close it, one entry each, in their order.
     while (at < lines.size() && lines[at] != "Exit status, of every command:")
         ++at;

@@ -179,7 +179,8 @@ TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.status == 0   ? ""
                          : c.status == 1 ? "servd-host: show: the model holds no " + c.path + "\n"
-                                         : "servd-host: show: \"" + c.path + "\" is no path of the model\n");
+                                         : "servd-host: show: \"" + c.path +
+                                               "\" is no path of the model (see servd-host schema)\n");
     }
     // The whole model holds them all, the interfaces beside the clients.
     RunResult all = host(model, {"show", "Device."});

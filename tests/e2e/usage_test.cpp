@@ -71,7 +71,10 @@ TEST_F(E2eUsage, OptionValuesComeJoinedOrSeparateAndHelpHasAShortForm)
         {{"--modle=x", "show"}, 2, "", "servd-host: unknown option --modle " + kDashHint + "\n"},
         {{"show", "-xh"}, 2, "", "servd-host: unknown option -x " + kDashHint + "\n"},
         // After --, what follows is the command's.
-        {{"--model", model, "show", "--", "--help"}, 2, "", "servd-host: show: \"--help\" is no path of the model\n"},
+        {{"--model", model, "show", "--", "--help"},
+         2,
+         "",
+         "servd-host: show: \"--help\" is no path of the model (see servd-host schema)\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(shownArgs(c.args));

@@ -76,6 +76,16 @@ const Command kCommands[] = {
      "its enumeration]\". Needs no daemon and takes no lock, so it works in a read-only folder. PATH: a parameter, an "
      "object, or any prefix that ends in \".\" (`Device.DynamicDNS.Client.`: every client).",
      nullptr, showCommand, nullptr, true, nullptr, false},
+    {"schema", "[PREFIX]",
+     "the daemon's table of the model: each object and parameter with its ids, type, access, writers and "
+     "enumeration; needs no model and no daemon. PREFIX selects as show's PATH does ({i} or a number for an "
+     "instance)",
+     "The daemon's table of the model (`framework/data_model.h`), as the daemon numbers it: each object with its id, "
+     "access, entries, counting and enabling parameters and unique keys, each parameter with its id, type, access, "
+     "who writes it and its enumeration, list, reference and units. Needs no model and no daemon. PREFIX selects as "
+     "`show`'s PATH does, `{i}` or a number standing for an instance (`Device.DynamicDNS.Client.{i}.Status`); a "
+     "PREFIX that names nothing of the table is refused. With `--json`, one object of each path to its row.",
+     nullptr, schemaCommand, nullptr, true, nullptr, false, false, false},
     {"run", "FILE|-",
      "a scenario (- reads standard input): one command a line, '#' comments, shell-like quoting; each command is "
      "shown as a heading (the comment lines right above it, then its words, passwords masked); stops at the first "

@@ -35,6 +35,7 @@ struct Command {
     // A scenario announces it to the daemon before the line above it goes, so the reports that line's
     // programs send are held for it (wait --ahead).
     bool announcedAhead = false;
+    bool needsModel = true; // a command line without --model is refused where the host has no default
 };
 
 Rows<Command> commands();
@@ -50,6 +51,7 @@ std::string usageText();
 int serveCommand(const HostOptions &options, const Args &args);
 int showCommand(const HostOptions &options, const Args &args);
 int runCommand(const HostOptions &options, const Args &args);
+int schemaCommand(const HostOptions &options, const Args &args);
 // A served command from the calling process: sent to the model's daemon, its answer printed.
 int forwardCommand(const HostOptions &options, const std::vector<std::string> &words);
 

@@ -145,7 +145,7 @@ int showCommand(const HostOptions &options, const Args &args)
     }
     const std::string root = args.empty() ? "" : args[0];
     if (!root.empty() && selectInTable(root).empty()) {
-        fprintf(stderr, "servd-host: show: %s is no path of the model\n", quoted(root).c_str());
+        fprintf(stderr, "servd-host: show: %s is no path of the model (see servd-host schema)\n", quoted(root).c_str());
         return kExitUsage;
     }
     ModelStore store;

@@ -94,9 +94,11 @@ const HostOption kOptions[] = {
      "given; `serve` and `show` load a model file whose values are not of their types as it is. Without it such a "
      "change is refused with exit status 2.",
      takeFlag<&HostOptions::force, true>},
-    {"--json", 0, nullptr, OptionScope::Commands, "get,show", "print one JSON object for a script: path -> value",
+    {"--json", 0, nullptr, OptionScope::Commands, "get,show,schema",
+     "print one JSON object for a script: get and show path -> value, schema path -> its row",
      "Print one JSON object for a script instead of lines for a person: `get` and `show` map each parameter's path "
-     "to its value (a JSON string, passwords masked as without it), in the model's order. Control characters are "
+     "to its value (a JSON string, passwords masked as without it), in the model's order; `schema` maps each path of "
+     "the table to its row. Control characters are "
      "written `\\u00XX`; a byte that is no part of UTF-8 is written "
      "as the model file writes it, `\\xHH`, inside the string, which then holds a backslash, `x` and two hex digits "
      "there (a backslash of the value is a backslash). A result line goes to standard error then, so standard output "
@@ -229,6 +231,11 @@ int readCommandLine(int argc, char **argv, HostOptions &options, std::vector<std
             options.commandOptions.push_back(option);
         }
     }
+    words.assign(argv + optind, argv + argc);
+    options.lib = absolute(options.lib);
+    const Command *command = words.empty() ? nullptr : findCommand(words[0]);
+    if (command && !command->needsModel)
+        return kTaken;
     if (options.model.empty())
         return refuseUsage("an installed servd-host has no default model: name one with --model FILE");
     std::string error;
@@ -236,8 +243,6 @@ int readCommandLine(int argc, char **argv, HostOptions &options, std::vector<std
         fprintf(stderr, "servd-host: %s\n", error.c_str());
         return kExitFailed;
     }
-    options.lib = absolute(options.lib);
-    words.assign(argv + optind, argv + argc);
     return kTaken;
 }
 

@@ -30,7 +30,7 @@ struct HostOptions {
     bool create = false; // serve may start without a model file, making an empty one
     bool force = false;  // serve and show take the model file as it is; set and delete pass --force on
     Colours colours = Colours::Auto;
-    bool json = false; // get and show print one JSON object
+    bool json = false; // get, show and schema print one JSON object
     // The options that only a daemon takes, as given (for run's private daemon and for refusals).
     std::vector<std::string> daemonOptions;
     // The options given that only some commands take (OptionScope::Commands), in their order.
