@@ -377,6 +377,16 @@ std::string Daemon::err() const
     return readFile(errFile_);
 }
 
+std::string python3(const WorkDir &dir, const char *script, const std::string &text)
+{
+    writeFile(dir.file("python3.in"), text);
+    pid_t pid = startProgram({"/usr/bin/python3", "-c", script, dir.file("python3.in")}, {}, dir.file("python3.out"),
+                             dir.file("python3.err"));
+    RunResult read = finishProgram(pid, dir.file("python3.out"), dir.file("python3.err"));
+    EXPECT_EQ(read.status, 0) << "python3 fails on what it read: " << read.err << text;
+    return read.out;
+}
+
 std::string unwrapped(const std::string &usage)
 {
     std::string flat;

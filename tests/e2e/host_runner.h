@@ -94,6 +94,10 @@ private:
     RunResult result_;
 };
 
+// What python3 prints running script with a file that holds text as its one argument (a script that
+// reads a command's JSON back, as python3's json module reads it); fails the test when it fails.
+std::string python3(const WorkDir &dir, const char *script, const std::string &text);
+
 std::string readFile(const std::string &path);
 // The usage text with every entry on one line: each line break before an indented line a blank.
 std::string unwrapped(const std::string &usage);

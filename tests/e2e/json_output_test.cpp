@@ -41,17 +41,6 @@ std::string hexOf(const std::string &text)
     return out;
 }
 
-// The members python3 reads from json, as "path=hex" lines; fails the test when it reads none.
-std::string readBack(const WorkDir &dir, const std::string &json)
-{
-    writeFile(dir.file("answer.json"), json);
-    pid_t pid = startProgram({"/usr/bin/python3", "-c", kReader, dir.file("answer.json")}, {}, dir.file("read.out"),
-                             dir.file("read.err"));
-    RunResult read = finishProgram(pid, dir.file("read.out"), dir.file("read.err"));
-    EXPECT_EQ(read.status, 0) << "python3 does not read it: " << read.err << json;
-    return read.out;
-}
-
 std::string member(const std::string &path, const std::string &value)
 {
     return path + "=" + hexOf(value) + "\n";
@@ -90,7 +79,7 @@ TEST(E2eJsonOutput, GetAndShowPrintOneObjectThatAScriptReadsBackInTheModelsOrder
         RunResult r = host(model, c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(readBack(dir, r.out), c.members) << r.out;
+        EXPECT_EQ(python3(dir, kReader, r.out), c.members) << r.out;
     }
 
     // get answers in the model's order, each parameter once, whatever order the paths come in;
@@ -100,7 +89,8 @@ TEST(E2eJsonOutput, GetAndShowPrintOneObjectThatAScriptReadsBackInTheModelsOrder
     RunResult got = host(model, {"get", "--json", "Device.IP.Interface.1.Name", c2, c1, c2});
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.err, "servd-host: get: result 0\n");
-    EXPECT_EQ(readBack(dir, got.out), client1 + client2 + member("Device.IP.Interface.1.Name", "erouter0")) << got.out;
+    EXPECT_EQ(python3(dir, kReader, got.out), client1 + client2 + member("Device.IP.Interface.1.Name", "erouter0"))
+        << got.out;
     // Without --json the same get prints its lines for a person, after the result line.
     RunResult lines = host(model, {"get", c2});
     EXPECT_EQ(lines.out, "servd-host: get: result 0\n" + c2 + "Username=bob\n" + c2 + "Password=\n");

@@ -83,16 +83,6 @@ std::string expected(bool (*selected)(uint16_t), const char *onlyParam = nullptr
     return out;
 }
 
-std::string readBack(const WorkDir &dir, const std::string &json)
-{
-    writeFile(dir.file("schema.json"), json);
-    pid_t pid = startProgram({"/usr/bin/python3", "-c", kReader, dir.file("schema.json")}, {}, dir.file("read.out"),
-                             dir.file("read.err"));
-    RunResult read = finishProgram(pid, dir.file("read.out"), dir.file("read.err"));
-    EXPECT_EQ(read.status, 0) << "python3 does not read it: " << read.err << json;
-    return read.out;
-}
-
 } // namespace
 
 TEST(E2eSchema, JsonHoldsEveryRowOfTheTableAsTheDaemonNumbersItAndPrefixesSelect)
@@ -129,7 +119,7 @@ TEST(E2eSchema, JsonHoldsEveryRowOfTheTableAsTheDaemonNumbersItAndPrefixesSelect
         RunResult r = host(dir.file("no-such-model"), args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(readBack(dir, r.out), c.rows) << r.out;
+        EXPECT_EQ(python3(dir, kReader, r.out), c.rows) << r.out;
     }
 }
 
