@@ -32,9 +32,8 @@ ssize_t writeFiltered(void *cookie, const char *data, size_t size)
 
 int closeFiltered(void *cookie)
 {
-    ColourFilter *filter = static_cast<ColourFilter *>(cookie);
-    putAll(filter->rest(), [](const char *bytes, size_t n) { return write(STDOUT_FILENO, bytes, n); });
-    delete filter;
+    putAll(static_cast<ColourFilter *>(cookie)->rest(),
+           [](const char *bytes, size_t n) { return write(STDOUT_FILENO, bytes, n); });
     return 0;
 }
 
@@ -55,45 +54,49 @@ std::string ColourFilter::pass(const char *data, size_t size)
     out.reserve(size);
     for (size_t i = 0; i < size; ++i) {
         const char c = data[i];
-        if (!held_.empty()) {
-            if (held_.size() == 1 ? c == '[' : isParameterByte(c)) {
-                held_ += c;
+        if (size_ > 0) {
+            if (size_ < sizeof held_ && (size_ == 1 ? c == '[' : isParameterByte(c))) {
+                hold(c);
                 continue;
             }
-            if (held_.size() > 1 && c == 'm') {
-                held_.clear(); // a whole colour sequence: left out
+            if (size_ > 1 && c == 'm') {
+                size_ = 0; // a whole colour sequence: left out
                 continue;
             }
             // Some other sequence, or none: it goes out as it came.
-            out += held_;
-            held_.clear();
+            out += rest();
         }
         if (c == kEscape)
-            held_ += c;
+            hold(c);
         else
             out += c;
     }
     return out;
 }
 
+void ColourFilter::hold(char c)
+{
+    held_[size_++] = c;
+}
+
 std::string ColourFilter::rest()
 {
-    std::string held;
-    held.swap(held_);
+    std::string held(held_, size_);
+    size_ = 0;
     return held;
 }
 
 bool leaveOutColours()
 {
-    ColourFilter *filter = new ColourFilter;
+    // Static, and with nothing to destroy: the last flush at the process's exit comes after the
+    // destructors of static objects.
+    static ColourFilter filter;
     cookie_io_functions_t functions = {};
     functions.write = writeFiltered;
     functions.close = closeFiltered;
-    FILE *stream = fopencookie(filter, "w", functions);
-    if (!stream) {
-        delete filter;
+    FILE *stream = fopencookie(&filter, "w", functions);
+    if (!stream)
         return false;
-    }
     // Buffered as stdout was: by line on a terminal, else in blocks; every writer flushes anyway.
     setvbuf(stream, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
     fflush(stdout);

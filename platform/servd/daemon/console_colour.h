@@ -25,7 +25,8 @@ bool keepsColours(Colours colours);
 bool leaveOutColours();
 
 // The filter itself, for the stream and its tests: bytes go in as they come (a sequence may be
-// split between two writes), and what is no colour sequence comes out.
+// split between two writes), and what is no colour sequence comes out. It has nothing to destroy:
+// the stream stays in use until the process has flushed it at its very end.
 class ColourFilter {
 public:
     std::string pass(const char *data, size_t size);
@@ -33,7 +34,11 @@ public:
     std::string rest();
 
 private:
-    std::string held_; // ESC, "[" and parameter bytes so far
+    void hold(char c);
+
+    // ESC, "[" and parameter bytes so far; a longer sequence than any colour goes out as it came.
+    char held_[32] = {};
+    size_t size_ = 0;
 };
 
 } // namespace servd
