@@ -2,7 +2,6 @@
 // docs/data-model.md: the table as a reference page, with the host's words for types and writers.
 #include "model_documents.h"
 
-#include "model/store_rules.h"
 #include "model_words.h"
 
 namespace modeldoc {
@@ -20,7 +19,8 @@ const char kHead[] =
     "`framework/data_model.h`, installed with the Development component as\n"
     "`<voziroruz/framework/data_model.h>`: C99 and C++98, the ids as enumerators (`DM_OBJ_CLIENT`,\n"
     "`DM_CLIENT_STATUS`, ...), the parameters as the array `DM_PARAMS` and the objects as `DM_OBJECTS`,\n"
-    "so a daemon can number its model from the same source as the library.\n"
+    "so a daemon can number its model from the same source as the library. On the development host\n"
+    "`servd-host schema [PREFIX]` prints it too, and with `--json` for a script.\n"
     "\n"
     "- [Objects](#objects)\n"
     "- [Parameters](#parameters)\n"
@@ -121,60 +121,6 @@ const char kDocuments[] =
     "when the Forum's files are there. In the answer, a change of Password is not notified\n"
     "(`VALUE_CHANGE_WILL_IGNORE`): it reads empty.\n";
 
-std::string entries(const DmObject &object)
-{
-    if (object.minEntries == object.maxEntries)
-        return std::to_string(object.minEntries);
-    if (object.maxEntries == DM_UNBOUNDED)
-        return std::to_string(object.minEntries) + " or more";
-    return std::to_string(object.minEntries) + " to " + std::to_string(object.maxEntries);
-}
-
-std::string keys(const DmObject &object)
-{
-    std::vector<std::string> sets;
-    for (const DmUniqueKey *key = object.keys; key && key->params; ++key)
-        sets.push_back(joined(keyNames(*key), " + ") + (key->functional ? "" : " (non-functional)"));
-    return joined(sets, "; ");
-}
-
-std::string type(const DmParam &row)
-{
-    std::string out = servd::typeName(row);
-    if (row.flags & DM_LIST)
-        out += ", a list";
-    if (row.units)
-        out += ", " + std::string(row.units);
-    return out;
-}
-
-std::string values(const DmParam &row)
-{
-    if (row.values)
-        return joined(listOf(row.values), ", ") + ((row.flags & DM_VENDOR_VALUES) ? ", or a vendor-specific one" : "");
-    if (row.enumRef)
-        return std::string("one of ") + row.enumRef;
-    if (row.ref)
-        return std::string("path of a ") + row.ref;
-    return "";
-}
-
-std::string writers(const DmParam &row)
-{
-    std::string out = servd::writersOf(row);
-    std::vector<std::string> what = listOf(row.written);
-    if (row.flags & DM_REPORTED)
-        what.push_back(what.empty() ? "as its client reports" : "or as its client reports");
-    if (!what.empty())
-        out += " (" + joined(what, ", ") + ")";
-    return out;
-}
-
-const char *served(uint8_t flags)
-{
-    return (flags & DM_OWN) ? "own" : "read";
-}
-
 } // namespace
 
 std::string dataModelPage()
@@ -182,16 +128,17 @@ std::string dataModelPage()
     std::string out = kHead;
     for (const DmObject &object : DM_OBJECTS) {
         out += "| " + std::string(object.path) + " | " + std::to_string(object.oid) + " | " +
-               (object.access == DM_WRITABLE ? "W" : "R") + " | " + entries(object) + " | " +
+               (object.access == DM_WRITABLE ? "W" : "R") + " | " + servd::entriesWords(object) + " | " +
                (object.numEntries ? object.numEntries : "") + " | " + (object.enable ? object.enable : "") + " | " +
-               keys(object) + " | " + served(object.flags) + " |\n";
+               servd::keysWords(object) + " | " + servd::servedWord(object.flags) + " |\n";
     }
     out += kParamHead;
     for (const DmParam &row : DM_PARAMS) {
         out += "| " + std::string(row.object) + " | " + std::to_string(row.oid) + " | " + row.name +
-               ((row.flags & DM_HIDDEN) ? " (hidden)" : "") + " | " + std::to_string(row.id) + " | " + type(row) +
-               " | " + (row.access == DM_WRITABLE ? "W" : "R") + " | " + values(row) + " | " + writers(row) + " | " +
-               served(row.flags) + " |\n";
+               ((row.flags & DM_HIDDEN) ? " (hidden)" : "") + " | " + std::to_string(row.id) + " | " +
+               servd::typeWords(row) + " | " + (row.access == DM_WRITABLE ? "W" : "R") + " | " +
+               servd::valuesWords(row) + " | " + servd::writersWords(row) + " | " + servd::servedWord(row.flags) +
+               " |\n";
     }
     out += kParamTail;
     out += kDiffHead;

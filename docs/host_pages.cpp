@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The development host's reference, printed from its command, option and setting tables: the
-// SYNOPSIS, OPTIONS, COMMANDS and ENVIRONMENT of its manual page, the synopsis, command and option
-// tables of its guide, and its bash completion.
+// The development host's reference, printed from its command, option, setting and exit-status
+// tables: the SYNOPSIS, OPTIONS, COMMANDS, ENVIRONMENT and EXIT STATUS of its manual page, the
+// synopsis, command, option and exit-status tables of its guide, and its bash completion.
 #include "reference_pages.h"
 
 #include "commands/command_table.h"
@@ -135,7 +135,8 @@ std::string commandsLead(std::string (*code)(const std::string &))
             here.push_back(code(command.name));
     return reftext::listed(here) +
            " run in the calling process; every other command goes to the running daemon of its model and prints what "
-           "it answers. Without a daemon such a command exits 1 and says how to start one.";
+           "it answers. Without a daemon such a command exits 1 and says how to start one, unless the host refuses it "
+           "itself (exit 2).";
 }
 
 } // namespace
@@ -172,6 +173,22 @@ std::string manEnvironment()
     std::string text;
     for (const environment::Setting &setting : environment::kSettings)
         text += ".TP\n.B " + std::string(setting.name) + "\n" + reftext::manText(setting.about) + "\n";
+    return text;
+}
+
+std::string manExitStatus()
+{
+    std::string text;
+    for (const servd::ExitStatus &status : servd::exitStatuses())
+        text += ".TP\n.B " + std::to_string(status.code) + "\n" + reftext::manText(status.about) + "\n";
+    return text;
+}
+
+std::string guideExitStatus()
+{
+    std::string text = "| Status | Meaning |\n|---|---|\n";
+    for (const servd::ExitStatus &status : servd::exitStatuses())
+        text += "| " + std::to_string(status.code) + " | " + reftext::markdownCell(status.about) + " |\n";
     return text;
 }
 

@@ -6,51 +6,12 @@
 
 namespace modeldoc {
 
-std::vector<std::string> listOf(const char *const *list)
-{
-    std::vector<std::string> out;
-    for (; list && *list; ++list)
-        out.push_back(*list);
-    return out;
-}
-
-std::vector<std::string> keyNames(const DmUniqueKey &key)
-{
-    std::vector<std::string> out;
-    std::string params = key.params;
-    for (size_t at = 0; at <= params.size();) {
-        size_t comma = params.find(',', at);
-        if (comma == std::string::npos)
-            comma = params.size();
-        out.push_back(params.substr(at, comma - at));
-        at = comma + 1;
-    }
-    return out;
-}
-
-std::string joined(const std::vector<std::string> &items, const std::string &between)
-{
-    std::string out;
-    for (const std::string &item : items)
-        out += (out.empty() ? "" : between) + item;
-    return out;
-}
-
 const DmObject *objectOf(uint16_t oid)
 {
     for (const DmObject &object : DM_OBJECTS)
         if (object.oid == oid)
             return &object;
     return nullptr;
-}
-
-std::vector<const DmParam *> paramsOf(const DmObject &object)
-{
-    std::vector<const DmParam *> out;
-    for (const DmParam &row : DM_PARAMS)
-        if (row.oid == object.oid)
-            out.push_back(&row);
-    return out;
 }
 
 const DmParam *paramAt(const std::string &path)
@@ -90,26 +51,6 @@ std::vector<std::string> differenceNames(uint8_t differs)
         if (differs & (1u << bit))
             out.push_back(kNames[bit]);
     return out;
-}
-
-const char *forumType(const DmParam &row)
-{
-    switch (row.type) {
-    case DM_BOOLEAN:
-        return "boolean";
-    case DM_STRING:
-        return "string";
-    case DM_UNSIGNED_INT:
-        return "unsignedInt";
-    case DM_DATE_TIME:
-        return "dateTime";
-    }
-    return "?";
-}
-
-const char *forumAccess(uint8_t access)
-{
-    return access == DM_WRITABLE ? "readWrite" : "readOnly";
 }
 
 const char *uspValueType(const DmParam &row)
@@ -189,26 +130,6 @@ std::string xmlText(const std::string &text)
         }
     }
     return out;
-}
-
-std::string jsonString(const std::string &text)
-{
-    static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (char c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20 || u == 0x7f) {
-            out += "\\u00";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
 }
 
 } // namespace modeldoc

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The table of framework/data_model.h in the words of the Forum's documents and of USP, and the
-// escapes of XML and JSON: what every printed document and a command of the host that prints the
-// table share.
+// escape of XML: what every printed document shares (JSON is the host's encoder, model/json_text.h).
 #ifndef VOZIRORUZ_DOCS_MODEL_WORDS_H
 #define VOZIRORUZ_DOCS_MODEL_WORDS_H
 
@@ -9,19 +8,20 @@
 #include <vector>
 
 #include "framework/data_model.h"
+#include "model/table_words.h"
 
 namespace modeldoc {
 
-// A NULL-terminated list of the table as strings; empty for NULL.
-std::vector<std::string> listOf(const char *const *list);
-// The parameter names of a unique key.
-std::vector<std::string> keyNames(const DmUniqueKey &key);
-std::string joined(const std::vector<std::string> &items, const std::string &between);
+// The table's words the host shares (model/table_words.h).
+using servd::forumAccess;
+using servd::forumType;
+using servd::joined;
+using servd::keyNames;
+using servd::listOf;
+using servd::paramsOf;
 
 // The object's row; null for an oid the table does not hold.
 const DmObject *objectOf(uint16_t oid);
-// The rows of an object's parameters, in the table's order.
-std::vector<const DmParam *> paramsOf(const DmObject &object);
 // The row of a parameter named by its pattern path ("Device.DynamicDNS.SupportedServices"); null
 // when the table holds none.
 const DmParam *paramAt(const std::string &path);
@@ -37,9 +37,6 @@ bool isNarrowed(const DmParam &row);
 // "secured".
 std::vector<std::string> differenceNames(uint8_t differs);
 
-// The Forum's names: "string", "unsignedInt"...; "readOnly" or "readWrite".
-const char *forumType(const DmParam &row);
-const char *forumAccess(uint8_t access);
 // The names of USP's GetSupportedDMResp: "PARAM_STRING", "PARAM_READ_WRITE", "OBJ_ADD_DELETE",
 // "VALUE_CHANGE_ALLOWED".
 const char *uspValueType(const DmParam &row);
@@ -52,8 +49,6 @@ std::string wrapped(const std::string &text, const std::string &indent, size_t w
 
 // Text for an XML attribute or element: & < > " escaped.
 std::string xmlText(const std::string &text);
-// A JSON string with its quotes; control bytes as \u00XX.
-std::string jsonString(const std::string &text);
 
 } // namespace modeldoc
 

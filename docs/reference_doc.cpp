@@ -13,10 +13,12 @@ const docpages::Page kPages[] = {
     {"development-host.md", "synopsis", refpages::guideSynopsis, false},
     {"development-host.md", "commands", refpages::guideCommands, false},
     {"development-host.md", "options", refpages::guideOptions, false},
+    {"development-host.md", "exit status", refpages::guideExitStatus, false},
     {"servd-host.1", "synopsis", refpages::manSynopsis, false},
     {"servd-host.1", "options", refpages::manOptions, false},
     {"servd-host.1", "commands", refpages::manCommands, false},
     {"servd-host.1", "environment", refpages::manEnvironment, false},
+    {"servd-host.1", "exit status", refpages::manExitStatus, false},
     {"servd-host.bash", nullptr, refpages::completion, false},
 };
 

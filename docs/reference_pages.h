@@ -13,16 +13,18 @@ namespace refpages {
 std::string consoleFrame();
 std::string programs();
 
-// servd-host.1: SYNOPSIS, the entries of OPTIONS, COMMANDS and ENVIRONMENT.
+// servd-host.1: SYNOPSIS, the entries of OPTIONS, COMMANDS, ENVIRONMENT and EXIT STATUS.
 std::string manSynopsis();
 std::string manOptions();
 std::string manCommands();
 std::string manEnvironment();
+std::string manExitStatus();
 
-// development-host.md: the synopsis, the command table and the option table.
+// development-host.md: the synopsis, the command table, the option table and the exit statuses.
 std::string guideSynopsis();
 std::string guideCommands();
 std::string guideOptions();
+std::string guideExitStatus();
 
 // servd-host.bash: the bash completion.
 std::string completion();

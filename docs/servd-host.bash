@@ -8,7 +8,7 @@ _servd_host()
     # is neither.
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        --model | --lib | --log) ((i++)) ;;
+        --model | --lib | --log | --color) ((i++)) ;;
         -*) ;;
         *) if [ -z "$command" ]; then command=${COMP_WORDS[i]}; else ((argument++)); fi ;;
         esac
@@ -18,28 +18,29 @@ _servd_host()
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;
-    --log) return ;;
+    --log | --color) return ;;
     esac
     if [[ $cur == -* ]]; then
         case $command in
-        serve) COMPREPLY=($(compgen -W "--model --force --lib --log --create --no-init --stand-in-clients" -- "$cur")) ;;
+        serve) COMPREPLY=($(compgen -W "--model --force --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
         init) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         set) COMPREPLY=($(compgen -W "--model --force" -- "$cur")) ;;
         delete) COMPREPLY=($(compgen -W "--model --force" -- "$cur")) ;;
-        get) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
+        get) COMPREPLY=($(compgen -W "--model --json" -- "$cur")) ;;
         notify) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         uninit) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         loglevel) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         wait) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
         shutdown) COMPREPLY=($(compgen -W "--model" -- "$cur")) ;;
-        show) COMPREPLY=($(compgen -W "--model --force" -- "$cur")) ;;
-        run) COMPREPLY=($(compgen -W "--model --lib --log --create --no-init --stand-in-clients" -- "$cur")) ;;
-        *) COMPREPLY=($(compgen -W "--model --force -h --help --version --lib --log --create --no-init --stand-in-clients" -- "$cur")) ;;
+        show) COMPREPLY=($(compgen -W "--model --force --json" -- "$cur")) ;;
+        schema) COMPREPLY=($(compgen -W "--model --json" -- "$cur")) ;;
+        run) COMPREPLY=($(compgen -W "--model --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
+        *) COMPREPLY=($(compgen -W "--model --force --json -h --help --version --lib --log --create --color --no-init --stand-in-clients" -- "$cur")) ;;
         esac
         return
     fi
     if [ -z "$command" ]; then
-        COMPREPLY=($(compgen -W "serve init set delete get notify uninit loglevel wait shutdown show run" -- "$cur"))
+        COMPREPLY=($(compgen -W "serve init set delete get notify uninit loglevel wait shutdown show schema run" -- "$cur"))
         return
     fi
     case $command:$argument in

@@ -3,10 +3,13 @@
 // GetSupportedDMResp message as JSON, with the message's own field and enumeration names.
 #include "model_documents.h"
 
+#include "model/json_text.h"
 #include "model_words.h"
 
 namespace modeldoc {
 namespace {
+
+using servd::jsonString;
 
 std::string field(const char *name, const std::string &json)
 {

@@ -35,6 +35,8 @@ inline constexpr Setting kSettings[] = {
     {"VOZIRORUZ_CLIENT_LOG_FD",
      "Set by `serve` for the programs it starts: the stand-ins' record folder, opened and checked once; not for "
      "setting by hand."},
+    {"NO_COLOR", "Set and not empty, `serve` leaves the colours out of the library's console lines on a terminal too "
+                 "(no-color.org); `--color always` keeps them all the same."},
     {"POSIXLY_CORRECT", "Options must come before the command: getopt stops at it."},
 };
 

@@ -42,10 +42,14 @@ lib=$(find "$tree" -name libvoziroruz.so)
 clients=$(find "$tree" -type d -name clients)
 echo "$help" | grep -qF "(default $lib)" || fail "--help does not name the installed library $lib"
 echo "$help" | grep -qF "($clients)" || fail "--help does not name the installed stand-ins $clients"
-if "$host" show >"$work/show.out" 2>&1; then
-    fail "an installed host played a model it was never given"
-fi
+# Bad usage: exit 2, as for every command the host refuses itself.
+shown=0
+"$host" show >"$work/show.out" 2>&1 || shown=$?
+[ "$shown" = 2 ] || fail "show without --model exited $shown, not 2"
 grep -qF "no default model" "$work/show.out" || fail "without --model: $(cat "$work/show.out")"
+# The table needs no model.
+"$host" schema >"$work/schema.out" 2>&1 || fail "schema without --model: $(cat "$work/schema.out")"
+grep -qF "Device.DynamicDNS.Client.{i}.  object 5" "$work/schema.out" || fail "schema: $(head -n 5 "$work/schema.out")"
 # Its manual page, in the man1 folder of the installed tree.
 manpage=$(find "$tree" -path '*/man1/servd-host.1')
 if [ -z "$manpage" ]; then

@@ -11,18 +11,22 @@
 #include <sstream>
 
 #include "host_runner.h"
+#include "support/console_entries.h"
 
 using namespace e2e;
 
 namespace {
 
-// examples/run in a run folder of its own: the example runs once per shell, side by side.
-RunResult runExample(const WorkDir &dir, const std::vector<std::string> &options = {})
+// examples/run in a run folder of its own: the example runs once per shell, side by side. As a user
+// runs it, on a terminal, or into a file.
+RunResult runExample(const WorkDir &dir, const std::vector<std::string> &options = {}, Output output = Output::File,
+                     Env env = {})
 {
     std::vector<std::string> argv = {"/bin/sh", std::string(E2E_EXAMPLES_DIR) + "/run", "--no-build"};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back(E2E_BUILD_DIR);
-    pid_t pid = startProgram(argv, {{"VOZIRORUZ_EXAMPLE_RUN", dir.file("example")}}, dir.file("out"), dir.file("err"));
+    env["VOZIRORUZ_EXAMPLE_RUN"] = dir.file("example");
+    pid_t pid = startProgram(argv, env, dir.file("out"), dir.file("err"), output);
     return finishProgram(pid, dir.file("out"), dir.file("err"), 90);
 }
 
@@ -112,8 +116,17 @@ void expectEachReportUnderItsWait(const std::vector<std::string> &lines)
 TEST(E2eExample, EachStepIsAHeadingWithItsLibraryLinesAndEachReportStandsUnderItsWait)
 {
     WorkDir dir;
-    RunResult r = runExample(dir);
+    RunResult r = runExample(dir, {}, Output::Terminal);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // On a terminal every line of the library is an entry of its console frame, colours included.
+    const std::vector<testsupport::ConsoleEntry> entries = testsupport::consoleEntries(r.out);
+    size_t written = 0;
+    for (size_t at = r.out.find("voziroruz{"); at != std::string::npos; at = r.out.find("voziroruz{", at + 1))
+        ++written;
+    EXPECT_GT(written, 0u);
+    EXPECT_EQ(entries.size(), written) << r.out;
+    for (const testsupport::ConsoleEntry &entry : entries)
+        EXPECT_TRUE(entry.reset) << entry.line;
     std::vector<std::string> lines = linesOf(r.out);
     expectHeadingsInOrder(lines, "== the daemon starts (log setting 72: level 7, console)");
     expectEachReportUnderItsWait(lines);
@@ -149,6 +162,24 @@ TEST(E2eExample, EachStepIsAHeadingWithItsLibraryLinesAndEachReportStandsUnderIt
     // Every ez-ipupdate started reported once.
     EXPECT_EQ(starts, 3u) << r.out;
     EXPECT_EQ(reports, starts) << r.out;
+}
+
+// Into a file with NO_COLOR, as a user keeps the demo: no escape sequence at all, and the library's
+// lines in their frame without its colours.
+TEST(E2eExample, IntoAFileWithNoColorTheLibrarysLinesComeWithoutEscapeSequences)
+{
+    WorkDir dir;
+    RunResult r = runExample(dir, {}, Output::File, {{"NO_COLOR", "1"}});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find('\033'), std::string::npos) << r.out;
+    const std::regex opening("<[^>]*> \\[(INFO|DEBUG|ERROR|CRITICAL)\\] voziroruz\\{.*");
+    size_t framed = 0, written = 0;
+    for (const std::string &line : linesOf(r.out)) {
+        framed += std::regex_match(line, opening);
+        written += line.find("voziroruz{") != std::string::npos;
+    }
+    EXPECT_GT(framed, 0u);
+    EXPECT_EQ(framed, written) << r.out;
 }
 
 TEST(E2eExample, QuietPrintsTheHeadingsTheAnswersAndTheEndState)

@@ -6,6 +6,8 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -13,13 +15,16 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,80 @@ private:
     long end_;
 };
 
+// The copy of a program's terminal into its output file: it ends when every process that holds
+// the terminal has closed it, or a while after the program ended when something it left holds it.
+class TerminalCopy {
+public:
+    TerminalCopy(int master, const std::string &outFile)
+        : master_(master), out_(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)),
+          thread_([this] { copy(); })
+    {
+    }
+    ~TerminalCopy()
+    {
+        ended_ = true;
+        thread_.join();
+        close(master_);
+        if (out_ >= 0)
+            close(out_);
+    }
+
+private:
+    void copy()
+    {
+        for (std::unique_ptr<Deadline> after;;) {
+            if (ended_ && !after)
+                after = std::make_unique<Deadline>(10);
+            if (after && after->passed())
+                break;
+            pollfd fd = {master_, POLLIN, 0};
+            if (poll(&fd, 1, 50) <= 0)
+                continue;
+            char buf[4096];
+            ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0)
+                break; // EIO: nobody holds the terminal any more
+            if (out_ >= 0 && write(out_, buf, static_cast<size_t>(n)) != n)
+                break;
+        }
+    }
+
+    int master_;
+    int out_;
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+std::mutex gCopiesLock;
+std::map<pid_t, std::unique_ptr<TerminalCopy>> gCopies;
+
+// Once the program on a terminal has ended: all it wrote is in its file when this returns.
+void endTerminalCopy(pid_t pid)
+{
+    std::unique_ptr<TerminalCopy> copy;
+    std::lock_guard<std::mutex> hold(gCopiesLock);
+    auto at = gCopies.find(pid);
+    if (at != gCopies.end()) {
+        copy = std::move(at->second);
+        gCopies.erase(at);
+    }
+}
+
+// A terminal whose output reaches the master as written; both ends kept from other programs.
+bool openTerminal(int &master, int &slave)
+{
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return false;
+    struct termios modes;
+    if (tcgetattr(slave, &modes) == 0) {
+        modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tcsetattr(slave, TCSANOW, &modes);
+    }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    return true;
+}
+
 } // namespace
 
 WorkDir::WorkDir()
@@ -93,7 +172,7 @@ WorkDir::~WorkDir()
 }
 
 pid_t startProgram(const std::vector<std::string> &argv, const std::map<std::string, std::string> &env,
-                   const std::string &outFile, const std::string &errFile)
+                   const std::string &outFile, const std::string &errFile, Output output)
 {
     std::vector<std::string> envText;
     for (char **e = environ; *e; ++e) {
@@ -116,11 +195,29 @@ pid_t startProgram(const std::vector<std::string> &argv, const std::map<std::str
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int master = -1, slave = -1;
+    if (output == Output::Terminal) {
+        if (!openTerminal(master, slave)) {
+            ADD_FAILURE() << "cannot open a terminal: " << strerror(errno);
+            posix_spawn_file_actions_destroy(&actions);
+            return -1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, slave, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (slave >= 0)
+        close(slave);
+    if (master >= 0 && rc == 0) {
+        std::lock_guard<std::mutex> hold(gCopiesLock);
+        gCopies[pid] = std::make_unique<TerminalCopy>(master, outFile);
+    } else if (master >= 0) {
+        close(master);
+    }
     return rc == 0 ? pid : -1;
 }
 
@@ -145,6 +242,7 @@ RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string
         }
         sleepMs(10);
     }
+    endTerminalCopy(pid);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = readFile(outFile);
     result.err = readFile(errFile);
@@ -177,7 +275,7 @@ RunResult host(const std::string &model, const std::vector<std::string> &args,
     return r;
 }
 
-Daemon::Daemon(const std::string &model, const std::vector<std::string> &options, const Env &env)
+Daemon::Daemon(const std::string &model, const std::vector<std::string> &options, const Env &env, Output output)
     : model_(model), served_(model)
 {
     // A model that is a link is served as its target, where the daemon's files are.
@@ -192,7 +290,7 @@ Daemon::Daemon(const std::string &model, const std::vector<std::string> &options
     std::vector<std::string> argv = {E2E_HOST, "--model", model};
     argv.insert(argv.end(), options.begin(), options.end());
     argv.push_back("serve");
-    pid_ = startProgram(argv, env, outFile_, errFile_);
+    pid_ = startProgram(argv, env, outFile_, errFile_, output);
     EXPECT_GT(pid_, 0) << "cannot start " << E2E_HOST;
 }
 
@@ -213,6 +311,7 @@ bool Daemon::ready(int timeoutSeconds)
         if (!finished_ && waitpid(pid_, &status, WNOHANG) == pid_) {
             finished_ = true;
             result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            endTerminalCopy(pid_);
             result_.out = readFile(outFile_);
             result_.err = readFile(errFile_);
         }
@@ -276,6 +375,16 @@ std::string Daemon::out() const
 std::string Daemon::err() const
 {
     return readFile(errFile_);
+}
+
+std::string python3(const WorkDir &dir, const char *script, const std::string &text)
+{
+    writeFile(dir.file("python3.in"), text);
+    pid_t pid = startProgram({"/usr/bin/python3", "-c", script, dir.file("python3.in")}, {}, dir.file("python3.out"),
+                             dir.file("python3.err"));
+    RunResult read = finishProgram(pid, dir.file("python3.out"), dir.file("python3.err"));
+    EXPECT_EQ(read.status, 0) << "python3 fails on what it read: " << read.err << text;
+    return read.out;
 }
 
 std::string unwrapped(const std::string &usage)

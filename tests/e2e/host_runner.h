@@ -36,10 +36,18 @@ private:
     std::string path_;
 };
 
+// Where a program's standard output goes: into its file, or onto a terminal of its own (a pty, as
+// a user's shell gives it; isatty() holds there for it and for what it starts) whose output the
+// test copies into the file byte for byte, no line end translated.
+enum class Output {
+    File,
+    Terminal
+};
+
 // Starts a program (argv[0] is its path); env entries are added to (or replace those of) the
 // test's environment.
 pid_t startProgram(const std::vector<std::string> &argv, const Env &env, const std::string &outFile,
-                   const std::string &errFile);
+                   const std::string &errFile, Output output = Output::File);
 // Waits at most timeoutSeconds (then kills it and fails the test).
 RunResult finishProgram(pid_t pid, const std::string &outFile, const std::string &errFile, int timeoutSeconds = 60);
 
@@ -55,7 +63,8 @@ RunResult host(const std::string &model, const std::vector<std::string> &args, c
 // object goes is shut down.
 class Daemon {
 public:
-    Daemon(const std::string &model, const std::vector<std::string> &options = {}, const Env &env = {});
+    Daemon(const std::string &model, const std::vector<std::string> &options = {}, const Env &env = {},
+           Output output = Output::File);
     ~Daemon();
     Daemon(const Daemon &) = delete;
     Daemon &operator=(const Daemon &) = delete;
@@ -84,6 +93,10 @@ private:
     bool finished_ = false;
     RunResult result_;
 };
+
+// What python3 prints running script with a file that holds text as its one argument (a script that
+// reads a command's JSON back, as python3's json module reads it); fails the test when it fails.
+std::string python3(const WorkDir &dir, const char *script, const std::string &text);
 
 std::string readFile(const std::string &path);
 // The usage text with every entry on one line: each line break before an indented line a blank.

@@ -69,8 +69,15 @@ TEST(E2eHostTexts, TheUsageIsWholeAndEveryCommandsHelpStandsInItsColumn)
     }
     EXPECT_FALSE(helpDue);
     EXPECT_EQ(commands, (std::set<std::string>{"serve", "init", "set", "delete", "get", "notify", "uninit", "loglevel",
-                                               "wait", "shutdown", "show", "run"}));
-    EXPECT_EQ(lines.back(), "Exit status: 0 on success, 1 when a command fails, 2 for bad usage.");
+                                               "wait", "shutdown", "show", "schema", "run"}));
+    // The exit statuses close it, one entry each, in their order.
+    while (at < lines.size() && lines[at] != "Exit status, of every command:")
+        ++at;
+    std::string statuses;
+    for (++at; at < lines.size(); ++at)
+        if (lines[at].compare(0, 2, "  ") == 0 && lines[at][2] != ' ')
+            statuses += lines[at].substr(2, lines[at].find(' ', 2) - 2);
+    EXPECT_EQ(statuses, "012") << help.out;
 }
 
 TEST(E2eHostTexts, WithoutALogSettingTheLibrarysCriticalAndErrorLinesReachTheSystemLog)

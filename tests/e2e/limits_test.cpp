@@ -164,10 +164,10 @@ TEST(E2eLimits, ARequestHasASizeCapAndTheLimitsCanOnlyBeLowered)
     Daemon daemon(s.model, {"--lib", E2E_PROBE_LIB, "--no-init"}, {{"SERVD_HOST_MAX_REQUEST_BYTES", "1024"}});
     ASSERT_TRUE(daemon.ready()) << daemon.err();
     // The client sends no command that no daemon takes (three words, each within what one
-    // argument of a command line may hold).
-    const std::string long1 = "Device.DynamicDNS.Client.1.Alias=" + std::string(100000, 'a');
-    RunResult tooLong = host(s.model, {"set", long1, long1, long1});
-    EXPECT_EQ(tooLong.status, 1);
+    // argument of a command line may hold): bad usage, refused before any daemon is asked.
+    const std::string long1 = "name=" + std::string(100000, 'a');
+    RunResult tooLong = host(s.model, {"notify", "status", long1, long1, long1});
+    EXPECT_EQ(tooLong.status, 2);
     EXPECT_NE(tooLong.err.find("the command is longer than the 262144 bytes a daemon takes"), std::string::npos)
         << tooLong.err;
     // A length above the cap closes the connection at once, before the bytes it announces come.
@@ -179,7 +179,8 @@ TEST(E2eLimits, ARequestHasASizeCapAndTheLimitsCanOnlyBeLowered)
     close(fd);
     EXPECT_GE(closed, 0);
     EXPECT_LT(closed, 1.0);
-    RunResult big = host(s.model, {"set", "Device.DynamicDNS.Client.1.Alias=" + std::string(1100, 'b')});
+    // One the daemon's lowered cap turns away.
+    RunResult big = host(s.model, {"notify", "status", "obj_name=" + std::string(1100, 'b')});
     EXPECT_EQ(big.status, 1);
     RunResult small = host(s.model, {"set", "Device.DynamicDNS.Client.1.Alias=fits"});
     EXPECT_EQ(small.status, 0) << small.err;

@@ -318,7 +318,8 @@ TEST(E2eMessages, TheDocumentsQuoteLogLinesAsTheBuildLogsThem)
     ASSERT_EQ(chmod(model.c_str(), 0600), 0);
     std::string printed;
     {
-        Daemon daemon(model, {"--log", "72", "--stand-in-clients"});
+        // The frame's resets end the lines the documents quote as a console shows them.
+        Daemon daemon(model, {"--log", "72", "--stand-in-clients", "--color", "always"});
         ASSERT_TRUE(daemon.ready());
         const std::string longPath = "Device.DynamicDNS.Client." + std::string(281, '7');
         for (const std::vector<std::string> &command :

@@ -168,7 +168,8 @@ TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
          "Device.DynamicDNS.Client.1.Hostname.1.\n  Name = home.example.net\n"},
         {"Device.IP.", 0, "Device.IP.Interface.1.\n  Name = erouter0\n"},
         {"Device.DynamicDNS.Client.10.", 0, "Device.DynamicDNS.Client.10.\n  Alias = tenth\n"},
-        {"Device.DynamicDNS.Cli.", 1, ""},
+        // Nothing of the model's table lies there; nothing of this model does.
+        {"Device.DynamicDNS.Cli.", 2, ""},
         {"Device.DynamicDNS.Server.", 1, ""},
     };
     for (const Case &c : cases) {
@@ -176,7 +177,10 @@ TEST_F(E2eModel, ShowSelectsAnyPathPrefixEndingInADot)
         RunResult r = host(model, {"show", c.path});
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.status == 0 ? "" : "servd-host: show: the model holds no " + c.path + "\n");
+        EXPECT_EQ(r.err, c.status == 0   ? ""
+                         : c.status == 1 ? "servd-host: show: the model holds no " + c.path + "\n"
+                                         : "servd-host: show: \"" + c.path +
+                                               "\" is no path of the model (see servd-host schema)\n");
     }
     // The whole model holds them all, the interfaces beside the clients.
     RunResult all = host(model, {"show", "Device."});
@@ -288,13 +292,13 @@ TEST_F(E2eModel, BadInputFailsClearlyAndLeavesTheModel)
         {{"init", "extra"}, 2, "init takes no arguments"},
         {{"set"}, 2, "set needs at least one"},
         {{"set", "Device.DynamicDNS.Client.1.Alias"}, 2, "is no OBJECT.Name=VALUE"},
-        {{"set", "Device.Nothing.1.X=1"}, 1, "\"Device.Nothing.1.\" is no object of the model"},
-        {{"set", "Device.DynamicDNS.Client.1.Nmae=x"}, 1, "\"Nmae\" is no parameter of Device.DynamicDNS.Client.1."},
-        {{"set", "Device.DynamicDNS.Client.0.Alias=x"}, 1, "is no object of the model"},
-        {{"set", "Device.DynamicDNS.Client.1.Alias=" + std::string(1024, 'x')}, 1, "longer than 1023 bytes"},
+        {{"set", "Device.Nothing.1.X=1"}, 2, "\"Device.Nothing.1.\" is no object of the model"},
+        {{"set", "Device.DynamicDNS.Client.1.Nmae=x"}, 2, "\"Nmae\" is no parameter of Device.DynamicDNS.Client.1."},
+        {{"set", "Device.DynamicDNS.Client.0.Alias=x"}, 2, "is no object of the model"},
+        {{"set", "Device.DynamicDNS.Client.1.Alias=" + std::string(1024, 'x')}, 2, "longer than 1023 bytes"},
         {{"delete"}, 2, "delete needs at least one object path"},
         {{"delete", "Device.DynamicDNS.Client.9."}, 1, "the model holds no Device.DynamicDNS.Client.9."},
-        {{"delete", "Device.DynamicDNS.Client."}, 1, "is no object of the model"},
+        {{"delete", "Device.DynamicDNS.Client."}, 2, "is no object of the model"},
         {{"get", "Device.DynamicDNS.Client.9."}, 1, "the model holds no"},
         {{"notify", "wan-sideways"}, 2, "notify takes wan-up"},
         {{"notify", "wan-up", "conn_ifname"}, 2, "is no NAME=VALUE"},
@@ -521,7 +525,8 @@ TEST_F(E2eModel, ALineBelowTheLibrarysConsoleLevelIsShownInItsConsoleFrame)
     } cases[] = {{"22", true}, {"23", true}, {"21", false}, {"12", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.setting);
-        serve({"--no-init", "--log", c.setting});
+        // The daemon's output is a file: --color always keeps the frame's colours in it.
+        serve({"--no-init", "--log", c.setting, "--color", "always"});
         RunResult report = host(model, {"notify", "status", "obj_name=" + path, "Status=Up"});
         EXPECT_EQ(report.status, 0) << report.err;
         ASSERT_EQ(daemon->stop().status, 0);
@@ -606,9 +611,10 @@ TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
               "show Device.DynamicDNS.Client.1.Alias\n"
               "set Device.DynamicDNS.Client.1.Nope=1\n"
               "set Device.DynamicDNS.Client.1.Alias=never\n");
-    // No daemon runs: run serves the scenario with one of its own and shuts it down at the end.
+    // No daemon runs: run serves the scenario with one of its own and shuts it down at the end. The
+    // line it stops at names no parameter: the exit status is that line's.
     RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("scenario")});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("servd-host: uninit: result 0\n"), std::string::npos) << r.out;
     EXPECT_FALSE(fileExists(model + ".sock"));
     EXPECT_FALSE(fileExists(model + ".pid"));

@@ -9,6 +9,8 @@
 // With E2E_PROBE_JOURNAL naming a file, every call appends "<operation> <calls since the library
 // was loaded>" to it: a library loaded once counts on, one loaded per command starts at 1 again.
 // With E2E_PROBE_SLOW_END=N its unloading (at the daemon's end) takes N milliseconds.
+// With E2E_PROBE_REFUSE naming operations ("init uninit loglevel"), each of them answers -1 after
+// what it does.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -159,4 +161,8 @@ PROBE_EXPORT void sl_dyndns_handler(SlToCall *callbacks, SlData *request)
     } else if (request->ops & SL_OP_NOTIFY) {
         writeBack(request, entry(request->notifyData, "obj_name"), "Status", 7, entry(request->notifyData, "Status"));
     }
+    const char *refused = getenv("E2E_PROBE_REFUSE");
+    const std::string operation = std::string(" ") + operationOf(request->ops) + " ";
+    if (refused && (std::string(" ") + refused + " ").find(operation) != std::string::npos)
+        request->result = -1;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The mix: gets, status reports, log-level changes, refused modifies, valid modifies of clients,
-// hostnames and servers, disables and re-enables of noip clients and of servers, server renames,
-// hostname and server deletions and re-creations, client deletions and one-request provisioning of
-// a new server with a new client, WAN up and down with changing addresses on both interfaces. Each
-// kind has a weight out of 100.
+// The mix: gets, status reports, log-level changes, modifies the library refuses (exit 1) and ones
+// the host refuses itself (exit 2), valid modifies of clients, hostnames and servers, disables and
+// re-enables of noip clients and of servers, server renames, hostname and server deletions and
+// re-creations, client deletions and one-request provisioning of a new server with a new client,
+// WAN up and down with changing addresses on both interfaces. Each kind has a weight out of 100.
 #include "soak_ops.h"
 
 namespace soak {
@@ -362,6 +362,36 @@ Op refusedModify(Rng &rng, const Model &model, unsigned long serial)
     return op;
 }
 
+// What the host refuses itself before the library is asked, exit 2: the model stays as it was.
+Op hostRefusal(Rng &rng, const Model &model, unsigned long serial)
+{
+    const int c = pick(rng, 1, kClients);
+    std::vector<int> present = servers(model, true);
+    Op op;
+    op.kind = "refused by the host";
+    op.code = 2;
+    switch (pick(rng, 0, 3)) {
+    case 1:
+        op.words = {"set", clientPath(c) + "Status=Updated"};
+        op.mustSay = "is read-only";
+        break;
+    case 2:
+        op.words = {"set", serverPath(present.empty() ? 1 : any(rng, present)) + "CheckInterval=soon" +
+                               std::to_string(serial)};
+        op.mustSay = "takes an unsignedInt";
+        break;
+    case 3:
+        op.words = {"delete", "Device.DynamicDNS."};
+        op.mustSay = "is no instance of a table";
+        break;
+    default:
+        op.words = {"set", clientPath(c) + "Usrname=" + value(rng, serial)};
+        op.mustSay = "is no parameter of";
+        break;
+    }
+    return op;
+}
+
 Op hostnameDeleteOrCreate(Rng &rng, const Model &model, unsigned long serial)
 {
     std::vector<std::pair<int, int>> present = hostnames(model, true), gone = hostnames(model, false);
@@ -492,7 +522,8 @@ Op nextOp(std::mt19937 &rng, const Model &model, unsigned long serial)
         {9, [](Rng &r, const Model &m, unsigned long) { return get(r, m); }},
         {10, statusReport},
         {4, [](Rng &r, const Model &, unsigned long) { return logLevel(r); }},
-        {12, refusedModify},
+        {9, refusedModify},
+        {3, hostRefusal},
         {11, clientModify},
         {3, noipClientSwitch},
         {7, hostnameModify},

@@ -71,7 +71,10 @@ TEST_F(E2eUsage, OptionValuesComeJoinedOrSeparateAndHelpHasAShortForm)
         {{"--modle=x", "show"}, 2, "", "servd-host: unknown option --modle " + kDashHint + "\n"},
         {{"show", "-xh"}, 2, "", "servd-host: unknown option -x " + kDashHint + "\n"},
         // After --, what follows is the command's.
-        {{"--model", model, "show", "--", "--help"}, 1, "", "servd-host: show: the model holds no --help\n"},
+        {{"--model", model, "show", "--", "--help"},
+         2,
+         "",
+         "servd-host: show: \"--help\" is no path of the model (see servd-host schema)\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(shownArgs(c.args));
@@ -107,7 +110,7 @@ TEST_F(E2eUsage, OptionsComeBeforeOrAfterTheCommandAndDoubleDashEndsThem)
         // A word that starts with "-" is an option until "--".
         {{"--model", model, "loglevel", "-3"}, 2, "", "unknown option -3 " + kDashHint},
         {{"loglevel", "--model", model, "--", "-3"}, 2, "", "loglevel takes two digits"},
-        {{"--model", model, "show", "--", "-x"}, 1, "", "show: the model holds no -x"},
+        {{"--model", model, "show", "--", "-x"}, 2, "", "show: \"-x\" is no path of the model"},
         {{"show", "--help"}, 0, "usage: servd-host", ""},
         {{"get", alias, "--no-init", "--model", model}, 2, "", "--no-init is an option of serve"},
     };
@@ -255,8 +258,8 @@ TEST_F(E2eUsage, AScenarioFromStandardInputEchoesNoPassword)
         "wait Device.DynamicDNS.Client.1.Password=s3cret\n";
     writeFile(dir.file("scenario"), scenario);
     RunResult r = bare({"--model", model, "--lib", E2E_PROBE_LIB, "--no-init", "run", "-"}, dir.file("scenario"));
-    // The stray line stops it: a Password of no object.
-    EXPECT_EQ(r.status, 1) << r.err;
+    // The stray line stops it: a Password of no object, which the host refuses itself.
+    EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.out.find("servd-host> set Device.DynamicDNS.Client.1.Password=******** "
                          "'Device.DynamicDNS.Client.1.Alias=a b'\n"),
               std::string::npos)

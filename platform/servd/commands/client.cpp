@@ -106,16 +106,18 @@ int connectDaemon(const HostOptions &options, std::string &address, std::string 
 
 // The result line is the client's own, made from the answer's fields, and no control byte of an
 // answer reaches the terminal; the protocol's messages quote addresses and the model's path as
-// they are.
-void print(const Reply &reply, bool answered, const std::string &error)
+// they are. With --json standard output is the answer's JSON alone: the result line goes before the
+// errors.
+void print(const Reply &reply, bool answered, const std::string &error, bool json = false)
 {
     if (!answered) {
         fail(shownBytes(error), kExitFailed);
         return;
     }
-    fputs((resultLine(reply) + shownLines(reply.out)).c_str(), stdout);
+    const std::string result = resultLine(reply);
+    fputs(((json ? "" : result) + shownLines(reply.out)).c_str(), stdout);
     fflush(stdout);
-    fputs(shownLines(reply.err).c_str(), stderr);
+    fputs(((json ? result : "") + shownLines(reply.err)).c_str(), stderr);
     fflush(stderr);
 }
 
@@ -204,9 +206,7 @@ pid_t startPrivateDaemon(const HostOptions &options, int &status)
     for (int waited = 0; waited < 120000; waited += 20) {
         int wstatus;
         if (waitpid(pid, &wstatus, WNOHANG) == pid) {
-            status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-            if (status == 0)
-                status = kExitFailed;
+            status = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) != 0 ? WEXITSTATUS(wstatus) : kExitFailed;
             return -1;
         }
         std::string error;
@@ -229,6 +229,13 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
 {
     if (!options.daemonOptions.empty())
         return refuseDaemonOptions(options, words[0]);
+    // What the host refuses of the words needs no daemon: refused alike with one or without.
+    const Command *command = findCommand(words[0]);
+    std::string why;
+    if (command && command->check && !command->check(Args(words.begin() + 1, words.end()), why))
+        return fail(why, kExitUsage);
+    if (!(why = requestRefusal(words)).empty())
+        return fail(why, kExitUsage);
     std::string address, error;
     Answerer who;
     int fd = connectDaemon(options, address, error, who);
@@ -237,9 +244,8 @@ int forwardCommand(const HostOptions &options, const std::vector<std::string> &w
     sayWhoAnswered(options, who);
     Reply reply;
     bool answered = exchangeOn(fd, words, reply, error);
-    print(reply, answered, error);
+    print(reply, answered, error, options.json);
     // Whatever uninit gave, a daemon that took the command goes.
-    const Command *command = findCommand(words[0]);
     if (command && command->endsDaemon && answered && reply.code != kExitUsage)
         awaitEnd(options);
     return answered ? reply.code : kExitFailed;
@@ -278,7 +284,7 @@ int runCommand(const HostOptions &options, const Args &args)
     int wstatus = 0;
     while (waitpid(daemon, &wstatus, 0) < 0 && errno == EINTR) {
     }
-    int ended = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    int ended = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : kExitFailed;
     return rc != 0 ? rc : down != 0 ? down : ended;
 }
 

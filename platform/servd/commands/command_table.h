@@ -23,6 +23,9 @@ struct Command {
     // Exactly one is set: served in the daemon, or run in the calling process.
     int (Host::*served)(const Args &args, Reply &reply);
     int (*here)(const HostOptions &options, const Args &args);
+    // A served command's arguments as the host's own checks read them (arguments.h): the calling
+    // process reads them before it asks a daemon, false with why it refuses them (exit 2).
+    bool (*check)(const Args &args, std::string &why);
     bool inScenario; // a line of a scenario may be it
     // How it takes the daemon's options (OptionScope::Daemon): null, not at all (a served command
     // refuses them, the daemon has its own); "" always (it is the daemon); else when, as the usage
@@ -32,6 +35,7 @@ struct Command {
     // A scenario announces it to the daemon before the line above it goes, so the reports that line's
     // programs send are held for it (wait --ahead).
     bool announcedAhead = false;
+    bool needsModel = true; // a command line without --model is refused where the host has no default
 };
 
 Rows<Command> commands();
@@ -47,6 +51,7 @@ std::string usageText();
 int serveCommand(const HostOptions &options, const Args &args);
 int showCommand(const HostOptions &options, const Args &args);
 int runCommand(const HostOptions &options, const Args &args);
+int schemaCommand(const HostOptions &options, const Args &args);
 // A served command from the calling process: sent to the model's daemon, its answer printed.
 int forwardCommand(const HostOptions &options, const std::vector<std::string> &words);
 

@@ -15,32 +15,15 @@
 #include "library/library.h"
 #include "model/model_file.h"
 #include "model/model_store.h"
+#include "arguments.h"
+#include "exit_status.h"
 #include "protocol/protocol.h"
 #include "requests.h"
 
 namespace servd {
 
-// Exit codes of a command.
-enum : int {
-    kExitOk = 0,
-    kExitFailed = 1,
-    kExitUsage = 2
-};
-
-using Args = std::vector<std::string>;
-
-// Among the arguments of set and delete: store, or delete, what the daemon would refuse.
-constexpr const char *kForceWord = "--force";
-// First among the arguments of wait: the wait is announced ahead of the command above it in a
-// scenario, and the reports that come in until it arrives are held (run sends it).
-constexpr const char *kAheadWord = "--ahead";
-
 // Adds "servd-host: message" to the reply's errors.
 void complain(Reply &reply, const std::string &message);
-
-// A log setting as --log and loglevel take it: the level digit (0 to 7), then the sinks digit (1
-// system log, 2 console, 3 both); 0 alone keeps the library's own. False with why it is none.
-bool parseLogSetting(const std::string &text, uint32_t &setting, std::string &why);
 
 // Seconds of the monotonic clock, the time base of parked waits.
 double monotonicNow();
@@ -131,7 +114,12 @@ private:
 // ends in ".", which selects everything below it) as an indented tree, values escaped, Password
 // values masked. False when nothing of the model lies there.
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out);
+// The same part as one JSON object, path -> value (Password values masked), in the model's order.
+bool renderJson(const ModelStore &store, const std::string &root, std::string &out);
+// A value as a person reads it: escaped as the model file writes it, a Password masked.
 std::string shownValue(const std::string &name, const std::string &value);
+// A value as a script reads it: as it is, a Password masked.
+std::string maskedValue(const std::string &name, const std::string &value);
 
 } // namespace servd
 

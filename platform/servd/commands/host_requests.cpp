@@ -13,6 +13,7 @@
 #include "command_table.h"
 #include "framework/list_walk.h"
 #include "host.h"
+#include "model/json_text.h"
 #include "model/paths.h"
 #include "requests.h"
 #include "model/schema.h"
@@ -28,33 +29,12 @@ void printResult(Reply &reply, const std::string &op, int32_t result)
     reply.result = result;
 }
 
-struct NotifyKind {
-    const char *word;
-    uint32_t id;
-    std::vector<std::string> reads; // the names the library reads in this notification's list
-};
-
-const NotifyKind kNotifyKinds[] = {
-    {"wan-up", NOTIFY_WAN_UP, {"conn_ifname", "ipaddr"}},
-    {"wan-down", NOTIFY_WAN_DOWN, {"conn_ifname", "ipaddr"}},
-    {"wan-del", NOTIFY_WAN_DEL, {"conn_ifname"}},
-    {"status", NOTIFY_STATUS_UPDATE, {"obj_name", "Status", "LastError", "Pid"}},
-};
-
 std::string listed(const std::vector<std::string> &names)
 {
     std::string out;
     for (const std::string &name : names)
         out += (out.empty() ? "" : ", ") + name;
     return out;
-}
-
-// Takes the words "--force" out of args; whether there was one.
-bool takeForce(Args &args)
-{
-    size_t before = args.size();
-    args.erase(std::remove(args.begin(), args.end(), kForceWord), args.end());
-    return args.size() != before;
 }
 
 // Objects of one modify in the order the command names them.
@@ -66,29 +46,6 @@ struct PlannedObject {
 };
 
 } // namespace
-
-bool parseLogSetting(const std::string &text, uint32_t &setting, std::string &why)
-{
-    const char kForm[] = "takes two digits, the level (0 to 7) and the sinks (1 system log, 2 console, 3 both), "
-                         "e.g. 72; or 0 for the library's own";
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
-        why = std::string(kForm) + ", not " + quoted(text);
-        return false;
-    }
-    unsigned n = static_cast<unsigned>(atoi(text.c_str()));
-    if (n != 0 && (n % 10 < 1 || n % 10 > 3)) {
-        why = "takes 1, 2 or 3 as its second digit (1 system log, 2 console, 3 both): " + std::to_string(n % 10) +
-              " in " + text + " selects no sink";
-        return false;
-    }
-    if (n / 10 > 7) {
-        why = "takes a level of 0 to 7 (the system log's scale: 3 errors, 6 info, 7 debug), not " +
-              std::to_string(n / 10);
-        return false;
-    }
-    setting = n;
-    return true;
-}
 
 void complain(Reply &reply, const std::string &message)
 {
@@ -214,18 +171,19 @@ int Host::modify(RequestList &request, const char *verb, const std::set<std::str
 }
 
 // init and uninit take no arguments and no request list; their write-backs are stored whatever the
-// result, which counts for the exit code of uninit only (as the gateway's daemon takes it).
+// result, as the gateway's daemon stores them. A result other than 0 is a refusal: exit 1.
 int Host::lifecycle(const char *op, uint32_t bit, const Args &args, Reply &reply)
 {
-    if (!args.empty()) {
-        complain(reply, std::string(op) + " takes no arguments");
+    std::string why;
+    if (!readNoArguments(op, args, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
     CallOutcome outcome = callLibrary(library_, store_, log_, bit, nullptr);
     printResult(reply, op, outcome.result);
     explain(outcome, reply);
     int rc = save(commitOutcome(outcome, op, {}, reply), reply);
-    return outcome.result == 0 || bit == SL_OP_INIT ? rc : kExitFailed;
+    return outcome.result == 0 ? rc : kExitFailed;
 }
 
 int Host::init(const Args &args, Reply &reply)
@@ -240,8 +198,9 @@ int Host::uninit(const Args &args, Reply &reply)
 
 int Host::shutdown(const Args &args, Reply &reply)
 {
-    if (!args.empty()) {
-        complain(reply, "shutdown takes no arguments");
+    std::string why;
+    if (!readNoArguments("shutdown", args, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
     stopping_ = true;
@@ -252,14 +211,14 @@ int Host::shutdown(const Args &args, Reply &reply)
 
 int Host::loglevel(const Args &args, Reply &reply)
 {
-    uint32_t setting = 0;
+    LogLevelArgs read;
     std::string why;
-    if (args.size() != 1 || !parseLogSetting(args[0], setting, why)) {
-        complain(reply, args.size() != 1 ? "loglevel takes one setting, e.g. 72" : "loglevel " + why);
+    if (!readLogLevel(args, read, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
     // The daemon's setting changes for good; the operation tells the library to read it.
-    setLog(setting);
+    setLog(read.setting);
     CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_LOGLEVEL, nullptr);
     printResult(reply, "loglevel", outcome.result);
     explain(outcome, reply);
@@ -267,46 +226,22 @@ int Host::loglevel(const Args &args, Reply &reply)
     return outcome.result == 0 ? kExitOk : kExitFailed;
 }
 
-int Host::set(const Args &given, Reply &reply)
+int Host::set(const Args &args, Reply &reply)
 {
-    Args args = given;
-    const bool force = takeForce(args);
-    if (args.empty()) {
-        complain(reply, "set needs at least one OBJECT.Name=VALUE");
+    SetArgs read;
+    std::string why;
+    if (!readSet(args, read, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
     std::vector<PlannedObject> planned;
-    for (const std::string &arg : args) {
-        std::string key, value, error;
-        ParamPath param;
-        if (!splitAssignment(arg, key, value)) {
-            complain(reply, "set: " + quoted(arg) + " is no OBJECT.Name=VALUE");
-            return kExitUsage;
-        }
-        if (!parseParamPath(key, param, error)) {
-            complain(reply, "set: " + error);
-            return kExitFailed;
-        }
-        if (value.size() >= PARAM_VALUE_LEN) {
-            complain(reply,
-                     "set: the value of " + key + " is longer than " + std::to_string(PARAM_VALUE_LEN - 1) + " bytes");
-            return kExitFailed;
-        }
-        // What no daemon would store; forced, it goes to the library as it is.
-        const DmParam &row = *paramRowOf(param.oid, param.name);
-        std::string access = accessProblem(row), type = typeProblem(row, value);
-        if (!force && !(access + type).empty()) {
-            complain(reply, "set: " + key + " " +
-                                (access.empty() ? type + "; --force passes it on as it is"
-                                                : access + "; --force stores it anyway"));
-            return kExitUsage;
-        }
+    for (const SetArgs::Assignment &a : read.assignments) {
         auto at = std::find_if(planned.begin(), planned.end(),
-                               [&](const PlannedObject &o) { return o.path == param.object; });
+                               [&](const PlannedObject &o) { return o.path == a.param.object; });
         if (at == planned.end())
-            at = planned.insert(planned.end(), PlannedObject{param.object, param.oid, {}, {}});
-        at->params.push_back(param);
-        at->values.push_back(value);
+            at = planned.insert(planned.end(), PlannedObject{a.param.object, a.param.oid, {}, {}});
+        at->params.push_back(a.param);
+        at->values.push_back(a.value);
     }
     // Objects no service library serves (the IP interfaces) the daemon stores itself.
     RequestList request, direct;
@@ -328,29 +263,15 @@ int Host::set(const Args &given, Reply &reply)
     return save(commitList(direct.get(), "set: ", created, reply), reply);
 }
 
-int Host::remove(const Args &given, Reply &reply)
+int Host::remove(const Args &args, Reply &reply)
 {
-    Args args = given;
-    const bool force = takeForce(args);
-    if (args.empty()) {
-        complain(reply, "delete needs at least one object path");
+    DeleteArgs read;
+    std::string why;
+    if (!readDelete(args, read, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
-    std::vector<std::pair<std::string, uint16_t>> named;
-    for (const std::string &arg : args) {
-        std::string path, error;
-        uint16_t oid;
-        if (!parseObjectPath(arg, path, oid, error)) {
-            complain(reply, "delete: " + error);
-            return kExitFailed;
-        }
-        std::string problem = deleteProblem(oid);
-        if (!force && !problem.empty()) {
-            complain(reply, "delete: " + path + " " + problem + "; --force deletes it anyway");
-            return kExitUsage;
-        }
-        named.emplace_back(path, oid);
-    }
+    const std::vector<std::pair<std::string, uint16_t>> &named = read.objects;
     RequestList request, direct;
     for (const auto &n : named) {
         if (!store_.find(n.first)) {
@@ -372,42 +293,42 @@ int Host::remove(const Args &given, Reply &reply)
 
 int Host::get(const Args &args, Reply &reply)
 {
-    if (args.empty()) {
-        complain(reply, "get needs at least one object or parameter path");
+    GetArgs read;
+    std::string why;
+    if (!readGet(args, read, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
     // Object paths ask for the object (the library passes object ids), parameter paths for that
     // parameter (which the library refuses for its own).
     RequestList request;
     std::vector<std::string> lines;
+    std::set<std::string> asked;      // each parameter's path, for the JSON object in the model's order
     std::vector<ParamPath> ownParams; // what the library refuses; their objects it answers
-    for (const std::string &arg : args) {
-        std::string error, objectPath;
-        uint16_t oid;
-        ParamPath param;
+    for (const GetArgs::Asked &a : read.asked) {
         bool ok;
-        bool isParam = !arg.empty() && arg.back() != '.' && parseParamPath(arg, param, error);
-        if (!isParam && parseObjectPath(arg, objectPath, oid, error)) {
-            const Object *obj = store_.find(objectPath);
+        if (!a.isParam) {
+            const Object *obj = store_.find(a.object);
             if (!obj) {
-                complain(reply, "get: the model holds no " + objectPath);
+                complain(reply, "get: the model holds no " + a.object);
                 return kExitFailed;
             }
-            ok = request.object(objectPath, oid, OBJ_FLAG_REQUEST).ok();
-            for (const Param &p : obj->params)
-                lines.push_back(objectPath + p.name + "=" + shownValue(p.name, p.value));
-        } else if (isParam) {
+            ok = request.object(a.object, a.oid, OBJ_FLAG_REQUEST).ok();
+            for (const Param &p : obj->params) {
+                lines.push_back(a.object + p.name + "=" + shownValue(p.name, p.value));
+                asked.insert(a.object + p.name);
+            }
+        } else {
+            const ParamPath &param = a.param;
             if (!store_.has(param.object, param.name)) {
-                complain(reply, "get: the model holds no " + arg);
+                complain(reply, "get: the model holds no " + a.arg);
                 return kExitFailed;
             }
             if (paramRowOf(param.oid, param.name)->flags & DM_OWN)
                 ownParams.push_back(param);
             ok = request.object(param.object, param.oid, OBJ_FLAG_REQUEST).param(param.name, param.id, "").ok();
-            lines.push_back(arg + "=" + shownValue(param.name, store_.value(param.object, param.name)));
-        } else {
-            complain(reply, "get: " + error);
-            return kExitFailed;
+            lines.push_back(a.arg + "=" + shownValue(param.name, store_.value(param.object, param.name)));
+            asked.insert(a.arg);
         }
         if (!ok) {
             complain(reply, "get: the framework could not build the request");
@@ -425,33 +346,36 @@ int Host::get(const Args &args, Reply &reply)
                                 " instead, whose parameters (" + p.name + " among them) are then printed");
         return kExitFailed;
     }
-    for (const std::string &line : lines)
-        reply.out += line + "\n";
+    if (!read.json) {
+        for (const std::string &line : lines)
+            reply.out += line + "\n";
+        return kExitOk;
+    }
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const Object &obj : store_.objects())
+        for (const Param &p : obj.params)
+            if (asked.count(obj.path + p.name))
+                members.emplace_back(obj.path + p.name, jsonString(maskedValue(p.name, p.value)));
+    reply.out = jsonObject(members) + "\n";
     return kExitOk;
 }
 
 int Host::notify(const Args &args, Reply &reply)
 {
-    const NotifyKind *kind = nullptr;
-    for (const NotifyKind &k : kNotifyKinds)
-        if (!args.empty() && args[0] == k.word)
-            kind = &k;
-    if (!kind) {
-        complain(reply, "notify takes wan-up, wan-down, wan-del or status, then NAME=VALUE pairs");
+    NotifyArgs read;
+    std::string why;
+    if (!readNotify(args, read, why)) {
+        complain(reply, why);
         return kExitUsage;
     }
+    const NotifyKind *kind = read.kind;
     NotifyData data;
-    for (size_t i = 1; i < args.size(); ++i) {
-        std::string name, value;
-        if (!splitAssignment(args[i], name, value)) {
-            complain(reply, "notify: " + quoted(args[i]) + " is no NAME=VALUE");
-            return kExitUsage;
-        }
+    for (const auto &pair : read.pairs) {
         // Sent as given, as the gateway's daemon would; a typo is pointed out.
-        if (std::find(kind->reads.begin(), kind->reads.end(), name) == kind->reads.end())
-            complain(reply, "notify: the library reads no " + quoted(name) + " in " + kind->word + " (it reads " +
+        if (std::find(kind->reads.begin(), kind->reads.end(), pair.first) == kind->reads.end())
+            complain(reply, "notify: the library reads no " + quoted(pair.first) + " in " + kind->word + " (it reads " +
                                 listed(kind->reads) + "); sent anyway");
-        data.add(name, value);
+        data.add(pair.first, pair.second);
     }
     CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_NOTIFY, nullptr, kind->id, data.head());
     std::string op = std::string("notify ") + kind->word;

@@ -11,6 +11,7 @@
 
 #include "command_table.h"
 #include "host.h"
+#include "model/json_text.h"
 #include "model/model_file.h"
 #include "model/paths.h"
 #include "model/schema.h"
@@ -42,6 +43,23 @@ std::string shownParam(const std::string &path, const std::string &name, const s
     return shownValue(name, value) + (outsideEnumeration(path, name, value) ? "  [outside its enumeration]" : "");
 }
 
+// The parameter show's PATH names, when the model holds it.
+bool heldParameter(const ModelStore &store, const std::string &root, ParamPath &param)
+{
+    std::string error;
+    return !root.empty() && root.back() != '.' && parseParamPath(root, param, error) &&
+           store.has(param.object, param.name);
+}
+
+// Else the objects it selects: an object path, or any prefix of paths ending in "."
+// (Device.DynamicDNS.Client.), every object at or below top; all of them for "". False for a text
+// that is no path.
+bool objectsAt(const std::string &root, std::string &top)
+{
+    top = root.empty() ? "" : paths::canonical(root);
+    return root.empty() || !top.empty();
+}
+
 } // namespace
 
 double monotonicNow()
@@ -51,28 +69,26 @@ double monotonicNow()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+std::string maskedValue(const std::string &name, const std::string &value)
+{
+    return name == "Password" && !value.empty() ? "********" : value;
+}
+
 std::string shownValue(const std::string &name, const std::string &value)
 {
-    if (name == "Password" && !value.empty())
-        return "********";
-    return escapeValue(value);
+    return name == "Password" && !value.empty() ? maskedValue(name, value) : escapeValue(value);
 }
 
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out)
 {
     out.clear();
-    if (!root.empty() && root.back() != '.') {
-        ParamPath param;
-        std::string error;
-        if (parseParamPath(root, param, error) && store.has(param.object, param.name)) {
-            out = root + " = " + shownParam(param.object, param.name, store.value(param.object, param.name)) + "\n";
-            return true;
-        }
+    ParamPath param;
+    if (heldParameter(store, root, param)) {
+        out = root + " = " + shownParam(param.object, param.name, store.value(param.object, param.name)) + "\n";
+        return true;
     }
-    // An object path, or any prefix of paths ending in "." (Device.DynamicDNS.Client.): every
-    // object at or below it.
-    std::string top = root.empty() ? "" : paths::canonical(root);
-    if (!root.empty() && top.empty())
+    std::string top;
+    if (!objectsAt(root, top))
         return false;
     bool shown = false;
 
@@ -94,10 +110,42 @@ bool renderTree(const ModelStore &store, const std::string &root, std::string &o
     return shown || root.empty();
 }
 
+bool renderJson(const ModelStore &store, const std::string &root, std::string &out)
+{
+    std::vector<std::pair<std::string, std::string>> members;
+    auto add = [&](const std::string &path, const std::string &name, const std::string &value) {
+        members.emplace_back(path + name, jsonString(maskedValue(name, value)));
+    };
+    ParamPath param;
+    std::string top;
+    bool shown = false;
+    if (heldParameter(store, root, param)) {
+        add(param.object, param.name, store.value(param.object, param.name));
+        shown = true;
+    } else if (!objectsAt(root, top)) {
+        return false;
+    } else {
+        for (const Object &obj : store.objects()) {
+            if (!paths::atOrBelow(obj.path, top))
+                continue;
+            shown = true;
+            for (const Param &p : obj.params)
+                add(obj.path, p.name, p.value);
+        }
+    }
+    out = jsonObject(members) + "\n";
+    return shown || root.empty();
+}
+
 int showCommand(const HostOptions &options, const Args &args)
 {
     if (args.size() > 1) {
         fprintf(stderr, "servd-host: show takes at most one path\n");
+        return kExitUsage;
+    }
+    const std::string root = args.empty() ? "" : args[0];
+    if (!root.empty() && selectInTable(root).empty()) {
+        fprintf(stderr, "servd-host: show: %s is no path of the model (see servd-host schema)\n", quoted(root).c_str());
         return kExitUsage;
     }
     ModelStore store;
@@ -106,7 +154,7 @@ int showCommand(const HostOptions &options, const Args &args)
         fprintf(stderr, "servd-host: %s\n", error.c_str());
         return kExitFailed;
     }
-    if (!renderTree(store, args.empty() ? "" : args[0], text)) {
+    if (!(options.json ? renderJson(store, root, text) : renderTree(store, root, text))) {
         fprintf(stderr, "servd-host: show: the model holds no %s\n", shownBytes(args[0]).c_str());
         return kExitFailed;
     }
@@ -115,39 +163,21 @@ int showCommand(const HostOptions &options, const Args &args)
     return kExitOk;
 }
 
-int Host::wait(const Args &given, Reply &reply)
+int Host::wait(const Args &args, Reply &reply)
 {
-    Args args = given;
-    const bool ahead = !args.empty() && args[0] == kAheadWord;
-    if (ahead)
-        args.erase(args.begin());
+    WaitArgs read;
+    std::string why;
+    if (!readWait(args, read, why)) {
+        complain(reply, why);
+        return kExitUsage;
+    }
+    const double seconds = read.seconds;
     Wait wait;
-    std::string error;
-    if (args.empty() || args.size() > 2 || !splitAssignment(args[0], wait.key, wait.want)) {
-        complain(reply, "wait takes OBJECT.Name=VALUE and an optional number of seconds");
-        return kExitUsage;
-    }
-    if (!parseParamPath(wait.key, wait.param, error)) {
-        complain(reply, "wait: " + error);
-        return kExitFailed;
-    }
-    // Its answer would tell whether a guess is the password.
-    if (wait.param.name == "Password") {
-        complain(reply, "wait: " + wait.key + " is a password, which wait does not compare");
-        return kExitUsage;
-    }
-    double seconds = 10;
-    wait.seconds = "10";
-    if (args.size() == 2) {
-        char *end = nullptr;
-        seconds = strtod(args[1].c_str(), &end);
-        if (args[1].empty() || *end != '\0' || !(seconds >= 0)) {
-            complain(reply, "wait: " + quoted(args[1]) + " is no number of seconds");
-            return kExitUsage;
-        }
-        wait.seconds = args[1];
-    }
-    if (ahead) {
+    wait.key = read.key;
+    wait.want = read.want;
+    wait.param = read.param;
+    wait.seconds = read.secondsText;
+    if (read.ahead) {
         // Held until the wait itself comes; a scenario stopped meanwhile holds nothing for long.
         holdUntil_ = std::max(holdUntil_, monotonicNow() + seconds);
         return kExitOk;

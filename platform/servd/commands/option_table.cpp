@@ -58,6 +58,20 @@ int takeLog(HostOptions &options, const std::string &value)
     return parseLogSetting(value, options.logSetting, why) ? kTaken : refuseUsage("--log " + why);
 }
 
+int takeColours(HostOptions &options, const std::string &value)
+{
+    const struct {
+        const char *word;
+        Colours colours;
+    } kWords[] = {{"auto", Colours::Auto}, {"always", Colours::Always}, {"never", Colours::Never}};
+    for (const auto &w : kWords)
+        if (value == w.word) {
+            options.colours = w.colours;
+            return kTaken;
+        }
+    return refuseUsage("--color takes auto, always or never, not " + quoted(value));
+}
+
 // An option that takes no value and sets one flag.
 template <bool HostOptions::*flag, bool value>
 int takeFlag(HostOptions &options, const std::string &)
@@ -80,6 +94,16 @@ const HostOption kOptions[] = {
      "given; `serve` and `show` load a model file whose values are not of their types as it is. Without it such a "
      "change is refused with exit status 2.",
      takeFlag<&HostOptions::force, true>},
+    {"--json", 0, nullptr, OptionScope::Commands, "get,show,schema",
+     "print one JSON object for a script: get and show path -> value, schema path -> its row",
+     "Print one JSON object for a script instead of lines for a person: `get` and `show` map each parameter's path "
+     "to its value (a JSON string, passwords masked as without it), in the model's order; `schema` maps each path of "
+     "the table to its row. Control characters are "
+     "written `\\u00XX`; a byte that is no part of UTF-8 is written "
+     "as the model file writes it, `\\xHH`, inside the string, which then holds a backslash, `x` and two hex digits "
+     "there (a backslash of the value is a backslash). A result line goes to standard error then, so standard output "
+     "is the JSON alone.",
+     takeFlag<&HostOptions::json, true>},
     {"--help", 'h', nullptr, OptionScope::Alone, nullptr, "this text", "Print the usage text.", takeHelp},
     {"--version", 0, nullptr, OptionScope::Alone, nullptr, "the version", "Print the version.", takeVersion},
     {"--lib", 0, "FILE", OptionScope::Daemon, nullptr, "service library (default @LIB@)",
@@ -101,6 +125,14 @@ const HostOption kOptions[] = {
      "`serve` starts from an empty model, made mode 0600, when the model file does not exist; without it a missing "
      "file is refused.",
      takeFlag<&HostOptions::create, true>},
+    {"--color", 0, "WHEN", OptionScope::Daemon, nullptr,
+     "colours of the library's console lines: auto (default: on a terminal, unless NO_COLOR is set and not "
+     "empty), always, never",
+     "Whether the daemon's output keeps the colours of the library's console lines: `auto`, the default, keeps them "
+     "on a terminal unless `NO_COLOR` is set and not empty, and leaves them out of a file or a pipe; `always` keeps "
+     "them (for `less -R`, or a test that reads the console frame); `never` leaves them out. Only the colour "
+     "sequences go: each line keeps its time, word and text.",
+     takeColours},
     {"--no-init", 0, nullptr, OptionScope::Daemon, nullptr, "do not call init after loading the library",
      "`serve` does not call init.", takeFlag<&HostOptions::init, false>},
     {"--stand-in-clients", 0, nullptr, OptionScope::Daemon, nullptr,
@@ -199,6 +231,11 @@ int readCommandLine(int argc, char **argv, HostOptions &options, std::vector<std
             options.commandOptions.push_back(option);
         }
     }
+    words.assign(argv + optind, argv + argc);
+    options.lib = absolute(options.lib);
+    const Command *command = words.empty() ? nullptr : findCommand(words[0]);
+    if (command && !command->needsModel)
+        return kTaken;
     if (options.model.empty())
         return refuseUsage("an installed servd-host has no default model: name one with --model FILE");
     std::string error;
@@ -206,8 +243,6 @@ int readCommandLine(int argc, char **argv, HostOptions &options, std::vector<std
         fprintf(stderr, "servd-host: %s\n", error.c_str());
         return kExitFailed;
     }
-    options.lib = absolute(options.lib);
-    words.assign(argv + optind, argv + argc);
     return kTaken;
 }
 

@@ -12,6 +12,14 @@
 
 namespace servd {
 
+// Whether the daemon's output keeps the colours of the library's console lines (--color): auto on a
+// terminal unless NO_COLOR says otherwise, always, or never.
+enum class Colours {
+    Auto,
+    Always,
+    Never
+};
+
 // The command line as the calling process read it.
 struct HostOptions {
     std::string model; // absolute
@@ -21,6 +29,8 @@ struct HostOptions {
     bool init = true;
     bool create = false; // serve may start without a model file, making an empty one
     bool force = false;  // serve and show take the model file as it is; set and delete pass --force on
+    Colours colours = Colours::Auto;
+    bool json = false; // get, show and schema print one JSON object
     // The options that only a daemon takes, as given (for run's private daemon and for refusals).
     std::vector<std::string> daemonOptions;
     // The options given that only some commands take (OptionScope::Commands), in their order.

@@ -9,6 +9,7 @@ namespace {
 constexpr size_t kWidth = 100;
 constexpr size_t kOptionColumn = 24;
 constexpr size_t kCommandColumn = 32;
+constexpr size_t kStatusColumn = 6;
 
 void replace(std::string &text, const std::string &mark, const std::string &with)
 {
@@ -109,7 +110,10 @@ std::string usageText()
     for (const Command &command : commands())
         text += entry(std::string(command.name) + (*command.synopsis ? " " : "") + command.synopsis, command.help,
                       kCommandColumn);
-    return text + "\nExit status: 0 on success, 1 when a command fails, 2 for bad usage.\n";
+    text += "\nExit status, of every command:\n";
+    for (const ExitStatus &status : exitStatuses())
+        text += entry(std::to_string(status.code), status.help, kStatusColumn);
+    return text;
 }
 
 } // namespace servd

@@ -21,6 +21,7 @@
 
 #include "model/model_folder.h"
 #include "model/model_store.h"
+#include "commands/exit_status.h"
 #include "commands/scenario.h"
 
 namespace servd {
@@ -389,7 +390,7 @@ int Sandbox::keep(pid_t child)
         ModelFile::removeLeftovers(folder_);
     }
     fprintf(stderr, "servd-host: the daemon ended by signal %d\n", WTERMSIG(status));
-    return 128 + WTERMSIG(status);
+    return kExitFailed;
 }
 
 } // namespace servd

@@ -23,6 +23,7 @@
 #include "commands/command_table.h"
 #include "commands/host.h"
 #include "commands/host_paths.h"
+#include "console_colour.h"
 #include "model/model_file.h"
 #include "platform/environment.h"
 #include "output_block.h"
@@ -679,6 +680,9 @@ int serveCommand(const HostOptions &options, const Args &args)
 
     if (!sandbox.mount(error))
         return fail(error);
+    // Before init: every line the library writes from here on, to its uninit at the end, passes it.
+    if (!keepsColours(options.colours) && !leaveOutColours())
+        return fail("cannot make the output stream that leaves the colours out");
     // Made only once the sandbox stands: a serve refused on the way leaves no model behind.
     if (!file.exists() && !file.create(error))
         return fail(error);

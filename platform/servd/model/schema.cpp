@@ -36,15 +36,24 @@ const std::vector<ObjectSchema> &objects()
     return kObjects;
 }
 
-bool matches(const std::vector<std::string> &pattern, const std::vector<std::string> &parts)
+// The first parts.size() segments of pattern are parts; "{i}" takes an instance number, or itself
+// when pattern text may stand for the instances.
+bool startsWith(const std::vector<std::string> &pattern, const std::vector<std::string> &parts, bool patternText)
 {
-    if (pattern.size() != parts.size())
+    if (pattern.size() < parts.size())
         return false;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (pattern[i] == "{i}" ? !paths::isInstanceNumber(parts[i]) : pattern[i] != parts[i])
+        const bool any =
+            pattern[i] == "{i}" && (paths::isInstanceNumber(parts[i]) || (patternText && parts[i] == "{i}"));
+        if (!any && pattern[i] != parts[i])
             return false;
     }
     return true;
+}
+
+bool matches(const std::vector<std::string> &pattern, const std::vector<std::string> &parts, bool patternText = false)
+{
+    return pattern.size() == parts.size() && startsWith(pattern, parts, patternText);
 }
 
 const ObjectSchema *schemaOfPath(const std::string &path)
@@ -101,6 +110,29 @@ bool isMultiInstance(uint16_t oid)
         if (schema.oid == oid)
             return endsInPattern(schema.pattern);
     return false;
+}
+
+TableSelection selectInTable(const std::string &path)
+{
+    TableSelection selection;
+    const size_t dot = path.rfind('.');
+    if (!path.empty() && path.back() != '.' && dot != std::string::npos) {
+        const std::vector<std::string> object = paths::segments(path.substr(0, dot + 1));
+        const std::string name = path.substr(dot + 1);
+        for (const DmParam &row : DM_PARAMS)
+            if (name == row.name && matches(paths::segments(row.object), object, true)) {
+                selection.param = &row;
+                return selection;
+            }
+    }
+    const std::string prefix = paths::canonical(path);
+    if (!path.empty() && prefix.empty())
+        return selection;
+    const std::vector<std::string> parts = paths::segments(prefix);
+    for (const DmObject &object : DM_OBJECTS)
+        if (startsWith(paths::segments(object.path), parts, true))
+            selection.objects.push_back(&object);
+    return selection;
 }
 
 uint16_t tableObjectIdOf(const std::string &path)

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/data_model.h"
 
@@ -20,6 +21,18 @@ uint16_t tableObjectIdOf(const std::string &path);
 const DmParam *paramRowOf(uint16_t oid, const std::string &name);
 // Whether the objects of the kind are instances of a table (their pattern ends in "{i}.").
 bool isMultiInstance(uint16_t oid);
+
+// What of the table a path selects, as show's PATH and schema's PREFIX take it: the parameter it
+// names, or else every object at or below it, for an object's path or any prefix of one that ends
+// in "." (a final "." may be left out: Device.DynamicDNS.Client); "" selects every object. An
+// instance number and "{i}" alike stand for the instances of a table. Empty when the path names
+// nothing of the table.
+struct TableSelection {
+    const DmParam *param = nullptr;        // the parameter named
+    std::vector<const DmObject *> objects; // else the objects, in the table's order
+    bool empty() const { return !param && objects.empty(); }
+};
+TableSelection selectInTable(const std::string &path);
 
 } // namespace servd
 

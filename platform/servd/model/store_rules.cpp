@@ -4,6 +4,7 @@
 
 #include "model_store.h"
 #include "schema.h"
+#include "table_words.h"
 
 namespace servd {
 namespace {
@@ -26,30 +27,17 @@ bool isUnsignedInt(const std::string &value, uint32_t max)
 
 std::string typeName(const DmParam &row)
 {
-    switch (row.type) {
-    case DM_BOOLEAN:
-        return "boolean";
-    case DM_STRING:
-        return row.max ? "string(" + std::to_string(row.max) + ")" : "string";
-    case DM_UNSIGNED_INT:
-        return row.max == DM_UINT_MAX ? "unsignedInt" : "unsignedInt[0:" + std::to_string(row.max) + "]";
-    case DM_DATE_TIME:
-        return "dateTime";
-    }
-    return "?";
+    const std::string type = forumType(row);
+    if (row.type == DM_STRING && row.max)
+        return type + "(" + std::to_string(row.max) + ")";
+    if (row.type == DM_UNSIGNED_INT && row.max != DM_UINT_MAX)
+        return type + "[0:" + std::to_string(row.max) + "]";
+    return type;
 }
 
 std::string writersOf(const DmParam &row)
 {
-    static const struct {
-        uint8_t bit;
-        const char *who;
-    } kWriters[] = {{DM_BY_CONFIG, "configuration"}, {DM_BY_DAEMON, "daemon"}, {DM_BY_LIBRARY, "library"}};
-    std::string out;
-    for (const auto &w : kWriters)
-        if (row.writers & w.bit)
-            out += (out.empty() ? "" : ", ") + std::string(w.who);
-    return out;
+    return joined(writerNames(row), ", ");
 }
 
 std::string typeProblem(const DmParam &row, const std::string &value)

@@ -222,7 +222,9 @@ int listenAt(const std::string &address, std::string &error)
     return fd;
 }
 
-bool sendRequest(int fd, const std::vector<std::string> &words)
+namespace {
+
+std::string requestPayload(const std::vector<std::string> &words)
 {
     std::string payload;
     putU32(payload, static_cast<uint32_t>(words.size()));
@@ -230,6 +232,21 @@ bool sendRequest(int fd, const std::vector<std::string> &words)
         putU32(payload, static_cast<uint32_t>(word.size()));
         payload += word;
     }
+    return payload;
+}
+
+} // namespace
+
+std::string requestRefusal(const std::vector<std::string> &words)
+{
+    if (requestPayload(words).size() <= kMaxRequestBytes)
+        return "";
+    return "the command is longer than the " + std::to_string(kMaxRequestBytes) + " bytes a daemon takes";
+}
+
+bool sendRequest(int fd, const std::vector<std::string> &words)
+{
+    const std::string payload = requestPayload(words);
     if (payload.size() > kMaxRequestBytes) {
         errno = EMSGSIZE;
         return false;
@@ -350,9 +367,7 @@ bool exchangeOn(int fd, const std::vector<std::string> &words, Reply &reply, std
     // request is sent: its answer is read all the same.
     bool ok = why != EMSGSIZE && readReply(fd, reply, error);
     if (!ok && !sent)
-        error = why == EMSGSIZE
-                    ? "the command is longer than the " + std::to_string(kMaxRequestBytes) + " bytes a daemon takes"
-                    : std::string("sending the command failed: ") + strerror(why);
+        error = why == EMSGSIZE ? requestRefusal(words) : std::string("sending the command failed: ") + strerror(why);
     close(fd);
     return ok;
 }

@@ -56,6 +56,8 @@ bool listenOn(int fd, const std::string &address, std::string &error);
 
 // False with errno EMSGSIZE for a request above kMaxRequestBytes, which no daemon takes.
 bool sendRequest(int fd, const std::vector<std::string> &words);
+// Why no daemon takes the words as a request (their size), or "" when one does.
+std::string requestRefusal(const std::vector<std::string> &words);
 bool sendReply(int fd, const Reply &reply);
 // The reply as it goes over the wire, for a daemon that sends it piecewise.
 std::string encodeReply(const Reply &reply);
