@@ -17,6 +17,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
+#include "log/log_names.h"
 #include "sl/launch.h"
 #include "sl/respawn_index.h"
 #include "sl/respawn_values.h"
@@ -79,7 +80,7 @@ bool isDeleted(const ObjList &obj)
 
 void logDeleted(const ObjList &obj)
 {
-    SL_LOG_INFO_AS(kLogAs, "Object is Set to delete [%.256s].", obj.objName);
+    SL_LOG_INFO_AS(logname::kRespawn, "Object is Set to delete [%.256s].", obj.objName);
 }
 
 // A hostname belongs to the client when its path begins with the client's path and a dot, so
@@ -128,7 +129,7 @@ int forEachClient(Cycle &cycle, ClientStep step)
 
 void stopPrograms(Cycle &cycle)
 {
-    launch::stopAll(kLogAs);
+    launch::stopAll(logname::kRespawn);
     cycle.stopped = true;
 }
 
@@ -164,7 +165,7 @@ ClientAt clientAt(const Cycle &cycle, IndexedClient &client)
 
 int writeStatus(ObjList &obj, listentries::PathHint *written, int16_t id, const char *pcValue)
 {
-    return writerows::write(kLogAs, obj.objName, {{"Status", id, pcValue, "Status", "Status"}}, written);
+    return writerows::write(logname::kRespawn, obj.objName, {{"Status", id, pcValue}}, written);
 }
 
 constexpr const char kConnecting[] = "Connecting";
@@ -303,7 +304,7 @@ int visitServer(Cycle &cycle, const ClientAt &client, const IndexedServer &serve
         return 0;
     if (cycle.pass == Pass::Walk)
         cycle.clientMatched = true;
-    SL_LOG_DEBUG_AS(kLogAs, "Matched Server: %.256s\n", obj.objName);
+    SL_LOG_DEBUG_AS(logname::kRespawn, "Matched Server: %.256s\n", obj.objName);
     return walkHostnames(cycle, client, server);
 }
 
@@ -359,20 +360,19 @@ int handleClient(Cycle &cycle, IndexedClient &entry)
     const ClientValues &values = entry.values;
     const ClientAt client = clientAt(cycle, entry);
     if (!values.enabled || values.ifName.empty()) {
-        SL_LOG_DEBUG_AS(kLogAs, "No Interface present, No need to proceed.\n");
+        SL_LOG_DEBUG_AS(logname::kRespawn, "No Interface present, No need to proceed.\n");
         return writeClientStatus(cycle, client, "Disabled");
     }
     if (cycle.ops & SL_OP_NOTIFY) {
         if (!client.takesAddress) {
-            SL_LOG_DEBUG_AS(kLogAs, "Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
-                            onNotifiedInterface(cycle, values) ? 1 : 0, cycle.sNotifyIpAddr,
-                            TEXT_VIEW_ARGS(values.ipAddr));
-            SL_LOG_DEBUG_AS(kLogAs, "Wan Down Received for the interface.\n");
+            SL_LOG_DEBUG_AS(
+                logname::kRespawn, "Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
+                onNotifiedInterface(cycle, values) ? 1 : 0, cycle.sNotifyIpAddr, TEXT_VIEW_ARGS(values.ipAddr));
+            SL_LOG_DEBUG_AS(logname::kRespawn, "Wan Down Received for the interface.\n");
             return 0;
         }
-        if (int nRet = writerows::write(kLogAs, obj.objName,
-                                        {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr,
-                                          "X_QUORVA_COM_IpAddr", "X_QUORVA_COM_IpAddr"}},
+        if (int nRet = writerows::write(logname::kRespawn, obj.objName,
+                                        {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr}},
                                         client.written))
             return nRet;
     }
@@ -418,8 +418,7 @@ int emptyPid(Cycle &cycle, IndexedClient &entry)
     const ParamList *pid = entry.values.pid;
     if (!pid || pid->paramValue[0] == '\0')
         return 0;
-    return writerows::write(kLogAs, obj.objName,
-                            {{"X_QUORVA_COM_Pid", model::kClientXPidId, "", "X_QUORVA_COM_Pid", "X_QUORVA_COM_Pid"}},
+    return writerows::write(logname::kRespawn, obj.objName, {{"X_QUORVA_COM_Pid", model::kClientXPidId, ""}},
                             cycle.index->written(entry));
 }
 
@@ -430,12 +429,12 @@ int cycle(SlData *pxRequest)
     // The cycle's own line: the list it cannot make is the configuration, not a query's answer.
     utils::ListOwner list(HELP_CREATE_OBJ());
     if (!list) {
-        SL_LOG_CRITICAL_AS(kLogAs, "Memory allocation failure during Object creation.\n");
+        SL_LOG_CRITICAL_AS(logname::kRespawn, "Memory allocation failure during Object creation.\n");
         return codes::kFailed;
     }
     dbquery::Block block;
     if (dbquery::subtree(list.get(), block, kSubtree) != 0) {
-        SL_LOG_ERROR_AS(kLogAs, "Servd Get Value [%s] Failed.", kSubtree);
+        SL_LOG_ERROR_AS(logname::kRespawn, "Servd Get Value [%s] Failed.", kSubtree);
         return codes::kFailed;
     }
 
@@ -449,7 +448,7 @@ int cycle(SlData *pxRequest)
 
     if (cycle.ops & SL_OP_MODIFY) {
         if (int nRet = utils_validateRequest(pxRequest, list.get())) {
-            SL_LOG_ERROR_AS(kLogAs, "Error[%d]:Validation Failed.\n", nRet);
+            SL_LOG_ERROR_AS(logname::kRespawn, "Error[%d]:Validation Failed.\n", nRet);
             return nRet;
         }
         if (pxRequest->objList)

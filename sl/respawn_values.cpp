@@ -7,7 +7,7 @@
 
 #include "framework/list_walk.h"
 #include "log/log.h"
-#include "sl/respawn.h"
+#include "log/log_names.h"
 #include "utils/bool_text.h"
 #include "utils/check_failure.h"
 #include "utils/model_ids.h"
@@ -42,7 +42,7 @@ int32_t decimalOf(std::string_view text)
 // utils_getBool has logged its own line; the cycle ends with its code.
 int failEnable(ObjList &owner, ParamList &param, int e)
 {
-    SL_LOG_ERROR_AS(kLogAs, "Error[%d]:Invalid Parameter value\n", e);
+    SL_LOG_ERROR_AS(logname::kRespawn, "Error[%d]:Invalid Parameter value\n", e);
     return utils::recordCheckFailure(owner.objName, param.paramName, "Invalid Parameter value", e);
 }
 
@@ -75,6 +75,82 @@ inline int readEnable(ObjList &owner, ParamList &param, bool &enabled, EnableRep
     return readEnableByRule(owner, param, enabled, report);
 }
 
+// What the cycle reads of one kind of object: a row per parameter id, naming the field it goes
+// into. Enable is read as a boolean, every other row as its text (a Pid: the first parameter of
+// its id, which the cycle may empty); a parameter of no row is passed over.
+template <typename Values>
+struct Field {
+    int16_t id;
+    enum Kind {
+        Enable,
+        Text,
+        FirstParam
+    } kind;
+    bool Values::*enabled;
+    std::string_view Values::*text;
+    const ParamList *Values::*param;
+};
+
+template <typename Values>
+constexpr Field<Values> enableField(int16_t id)
+{
+    return {id, Field<Values>::Enable, &Values::enabled, nullptr, nullptr};
+}
+template <typename Values>
+constexpr Field<Values> textField(int16_t id, std::string_view Values::*text)
+{
+    return {id, Field<Values>::Text, nullptr, text, nullptr};
+}
+
+constexpr Field<ClientValues> kClientFields[] = {
+    enableField<ClientValues>(model::kClientEnableId),
+    textField(model::kClientUsernameId, &ClientValues::userName),
+    textField(model::kClientPasswordId, &ClientValues::password),
+    textField(model::kClientXServerId, &ClientValues::serverName),
+    textField(model::kClientXInterfaceId, &ClientValues::ifName),
+    textField(model::kClientXIpAddrId, &ClientValues::ipAddr),
+    {model::kClientXPidId, Field<ClientValues>::FirstParam, nullptr, nullptr, &ClientValues::pid},
+};
+
+constexpr Field<ServerValues> kServerFields[] = {
+    enableField<ServerValues>(model::kServerEnableId),
+    textField(model::kServerNameId, &ServerValues::name),
+    textField(model::kServiceNameId, &ServerValues::serviceName),
+    textField(model::kCheckIntervalId, &ServerValues::checkInterval),
+    textField(model::kRetryIntervalId, &ServerValues::retryInterval),
+    textField(model::kMaxRetriesId, &ServerValues::maxRetries),
+};
+
+constexpr Field<HostnameValues> kHostnameFields[] = {
+    enableField<HostnameValues>(model::kHostnameEnableId),
+    textField(model::kHostnameNameId, &HostnameValues::name),
+};
+
+// Walks the object's parameters in list order into values by the table. 0, or the code of an
+// Enable that is no boolean.
+template <typename Values, size_t N>
+int gather(ObjList &obj, Values &values, const Field<Values> (&fields)[N], EnableReport report)
+{
+    for (ParamList &param : framework::params(&obj)) {
+        // Unrolled, so each row folds into a compare with its id and a store into its field.
+#pragma GCC unroll 16
+        for (const Field<Values> &field : fields) {
+            if (param.paramId != field.id)
+                continue;
+            if (field.kind == Field<Values>::Enable) {
+                if (int e = readEnable(obj, param, values.*field.enabled, report))
+                    return e;
+            } else if (field.kind == Field<Values>::Text) {
+                values.*field.text = text::field(param.paramValue);
+            } else if (!(values.*field.param)) {
+                values.*field.param = &param;
+            }
+            break;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string_view pathOf(const ObjList &obj)
@@ -88,67 +164,13 @@ std::string_view pathOf(const ObjList &obj)
 int gatherClient(ObjList &obj, ClientValues &client, EnableReport report)
 {
     client = ClientValues{&obj, pathOf(obj), false, {}, {}, {}, {}, {}, nullptr};
-    for (ParamList &param : framework::params(&obj)) {
-        switch (param.paramId) {
-        case model::kClientEnableId:
-            if (int e = readEnable(obj, param, client.enabled, report))
-                return e;
-            break;
-        case model::kClientUsernameId:
-            client.userName = text::field(param.paramValue);
-            break;
-        case model::kClientPasswordId:
-            client.password = text::field(param.paramValue);
-            break;
-        case model::kClientXServerId:
-            client.serverName = text::field(param.paramValue);
-            break;
-        case model::kClientXInterfaceId:
-            client.ifName = text::field(param.paramValue);
-            break;
-        case model::kClientXIpAddrId:
-            client.ipAddr = text::field(param.paramValue);
-            break;
-        case model::kClientXPidId:
-            if (!client.pid)
-                client.pid = &param;
-            break;
-        default:
-            break;
-        }
-    }
-    return 0;
+    return gather(obj, client, kClientFields, report);
 }
 
 int gatherServer(ObjList &obj, ServerValues &server, EnableReport report)
 {
     server = ServerValues{&obj, false, {}, {}, {}, {}, {}};
-    for (ParamList &param : framework::params(&obj)) {
-        switch (param.paramId) {
-        case model::kServerEnableId:
-            if (int e = readEnable(obj, param, server.enabled, report))
-                return e;
-            break;
-        case model::kServerNameId:
-            server.name = text::field(param.paramValue);
-            break;
-        case model::kServiceNameId:
-            server.serviceName = text::field(param.paramValue);
-            break;
-        case model::kCheckIntervalId:
-            server.checkInterval = text::field(param.paramValue);
-            break;
-        case model::kRetryIntervalId:
-            server.retryInterval = text::field(param.paramValue);
-            break;
-        case model::kMaxRetriesId:
-            server.maxRetries = text::field(param.paramValue);
-            break;
-        default:
-            break;
-        }
-    }
-    return 0;
+    return gather(obj, server, kServerFields, report);
 }
 
 Intervals intervalsOf(const ServerValues &server)
@@ -161,15 +183,7 @@ Intervals intervalsOf(const ServerValues &server)
 int gatherHostname(ObjList &obj, HostnameValues &host, EnableReport report)
 {
     host = HostnameValues{&obj, pathOf(obj), false, {}};
-    for (ParamList &param : framework::params(&obj)) {
-        if (param.paramId == model::kHostnameEnableId) {
-            if (int e = readEnable(obj, param, host.enabled, report))
-                return e;
-        } else if (param.paramId == model::kHostnameNameId) {
-            host.name = text::field(param.paramValue);
-        }
-    }
-    return 0;
+    return gather(obj, host, kHostnameFields, report);
 }
 
 } // namespace respawn
