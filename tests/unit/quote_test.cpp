@@ -180,6 +180,20 @@ TEST(Quote, SpoiledLineTakesNothingMore)
     EXPECT_STREQ(line.text(), "abc");
 }
 
+TEST(Quote, LineWithoutRoomWritesNothingNotEvenAnEmptyText)
+{
+    quote::CommandLine none(nullptr, 16);
+    none.raw("").word("").number(0);
+    EXPECT_FALSE(none.fits());
+    EXPECT_EQ(none.text(), nullptr);
+
+    char sCmd[4] = {'G', 'G', 'G', 'G'};
+    quote::CommandLine empty(sCmd, 0);
+    empty.raw("").word("").number(0);
+    EXPECT_FALSE(empty.fits());
+    EXPECT_EQ(std::string(sCmd, sizeof sCmd), "GGGG");
+}
+
 TEST(Quote, EveryLengthAndQuotePlaceFillsExactlyItsRoom)
 {
     // Values of 0 to 19 bytes with no quote, one at each place or two at each pair of places: the
