@@ -402,3 +402,27 @@ TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIs
 }
 
 } // namespace
+
+// The commands servd-host runs itself never reach a daemon from it; another program on the socket
+// that sends one is told which word the daemon does not serve.
+TEST(E2eDaemon, ACommandTheDaemonDoesNotServeIsRefusedByItsName)
+{
+    WorkDir dir;
+    std::string model = dir.file("model");
+    Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"serve"}, std::vector<std::string>{"run", "scenario"}}) {
+        SCOPED_TRACE(words[0]);
+        std::string error;
+        int fd = servd::connectTo(servd::socketPathOf(model), error);
+        ASSERT_GE(fd, 0) << error;
+        ASSERT_TRUE(servd::sendRequest(fd, words));
+        servd::Reply reply;
+        EXPECT_TRUE(servd::readReply(fd, reply, error)) << error;
+        close(fd);
+        EXPECT_EQ(reply.code, 2);
+        EXPECT_NE(reply.err.find(words[0] + " is no command of the daemon"), std::string::npos) << reply.err;
+    }
+    EXPECT_EQ(daemon.stop().status, 0);
+}

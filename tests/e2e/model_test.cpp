@@ -642,6 +642,29 @@ TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
     EXPECT_EQ(host(model, {"get", "Device.DynamicDNS.Client.1.Alias"}).status, 0);
 }
 
+// A line the scenario cannot split into words ends it there, with the reason: nothing of it is
+// sent as a guess.
+TEST_F(E2eModel, ABrokenScenarioLineStopsTheScenarioThere)
+{
+    struct Case {
+        const char *line;
+        const char *why;
+    } cases[] = {
+        {"set Device.DynamicDNS.Client.1.Alias='open", "unterminated '"},
+        {"set Device.DynamicDNS.Client.1.Alias=\"open", "unterminated \""},
+        {"set Device.DynamicDNS.Client.1.Alias=open\\", "a backslash ends the line"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(dir.file("broken"), std::string(c.line) + "\n");
+        RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("broken")});
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find(dir.file("broken") + ":1: " + c.why), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("servd-host> set"), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(model).find("Alias=open"), std::string::npos);
+    }
+}
+
 TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)
 {
     const std::vector<std::vector<std::string>> commands = {
