@@ -349,6 +349,7 @@ TEST_F(E2eModel, MalformedModelFilesAreRefusedWithTheirLineAndKept)
         {"Device.DynamicDNS.Client.1.Alias=a\nDevice.DynamicDNS.Client.1.Alias=b\n",
          "line 2: \"Device.DynamicDNS.Client.1.Alias\" is given twice"},
         {"Device.Other.1.Alias=x\n", "line 1: \"Device.Other.1.\" is no object"},
+        {"Device.DynamicDNS.Client.1.Alias=end\\\n", "line 1: bad escape"},
     };
     for (const Case &c : cases) {
         writeFile(model, c.text);
@@ -663,6 +664,19 @@ TEST_F(E2eModel, ABrokenScenarioLineStopsTheScenarioThere)
         EXPECT_EQ(r.out.find("servd-host> set"), std::string::npos) << r.out;
         EXPECT_EQ(readFile(model).find("Alias=open"), std::string::npos);
     }
+}
+
+// The comments below the last command close the scenario's output, after that command's.
+TEST_F(E2eModel, CommentsBelowTheLastCommandAreShownLast)
+{
+    writeFile(dir.file("scenario"), "show Device.DynamicDNS.Client.1.Alias\n# what it showed\n  # is kept\n");
+    RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("scenario")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const size_t shown = r.out.find("servd-host> show Device.DynamicDNS.Client.1.Alias\n");
+    const size_t comments = r.out.find("# what it showed\n# is kept\n");
+    ASSERT_NE(shown, std::string::npos) << r.out;
+    ASSERT_NE(comments, std::string::npos) << r.out;
+    EXPECT_GT(comments, shown) << r.out;
 }
 
 TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)
