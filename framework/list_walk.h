@@ -23,7 +23,6 @@ public:
     public:
         explicit iterator(ListLink *node) : node_(node) {}
         Record &operator*() const { return *recordOf<Record>(node_); }
-        Record *operator->() const { return recordOf<Record>(node_); }
         iterator &operator++()
         {
             node_ = node_->next;
@@ -40,14 +39,6 @@ public:
     iterator begin() const { return iterator(head_ && head_->next ? head_->next : head_); }
     iterator end() const { return iterator(head_); }
     bool empty() const { return !(begin() != end()); }
-    // Walks the chain once to count its entries.
-    size_t size() const
-    {
-        size_t n = 0;
-        for (iterator it = begin(); it != end(); ++it)
-            ++n;
-        return n;
-    }
 
 private:
     ListLink *head_;

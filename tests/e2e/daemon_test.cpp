@@ -402,3 +402,49 @@ TEST(E2eDaemon, RefusesWithTheReasonAndTheCommandThatWouldWorkWhereNoNamespaceIs
 }
 
 } // namespace
+
+// The commands servd-host runs itself never reach a daemon from it; another program on the socket
+// that sends one is told which word the daemon does not serve.
+TEST(E2eDaemon, ACommandTheDaemonDoesNotServeIsRefusedByItsName)
+{
+    WorkDir dir;
+    std::string model = dir.file("model");
+    Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
+    ASSERT_TRUE(daemon.ready()) << daemon.err();
+    for (const std::vector<std::string> &words :
+         {std::vector<std::string>{"serve"}, std::vector<std::string>{"run", "scenario"}}) {
+        SCOPED_TRACE(words[0]);
+        std::string error;
+        int fd = servd::connectTo(servd::socketPathOf(model), error);
+        ASSERT_GE(fd, 0) << error;
+        ASSERT_TRUE(servd::sendRequest(fd, words));
+        servd::Reply reply;
+        EXPECT_TRUE(servd::readReply(fd, reply, error)) << error;
+        close(fd);
+        EXPECT_EQ(reply.code, 2);
+        EXPECT_NE(reply.err.find(words[0] + " is no command of the daemon"), std::string::npos) << reply.err;
+    }
+    EXPECT_EQ(daemon.stop().status, 0);
+}
+
+// A socket path fits an address only below its 108 bytes, terminator included; a longer one is
+// reached through the folder's descriptor. Each length around the edge is served and reached.
+TEST(E2eDaemon, AModelIsServedAndReachedWhateverTheLengthOfItsSocketPath)
+{
+    WorkDir dir;
+    const std::string tail = "/model.sock";
+    ASSERT_LT(dir.path().size() + 1 + tail.size(), 107u) << "the work folder's path is too long for this test";
+    for (size_t length : {107, 108, 109, 200}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const size_t pad = length - dir.path().size() - 1 - tail.size();
+        const std::string folder = dir.file(std::string(pad, 'd'));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string model = folder + "/model";
+        ASSERT_EQ(servd::socketPathOf(model).size(), length);
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init", "--create"});
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        RunResult r = host(model, {"loglevel", "72"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(daemon.stop().status, 0);
+    }
+}

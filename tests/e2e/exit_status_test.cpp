@@ -204,3 +204,18 @@ TEST(E2eExitStatus, EveryCommandFollowsTheOneRule)
             }
     }
 }
+
+// The daemon a scenario serves itself may end before it listens: run then plays none of the
+// scenario and exits as that serve did.
+TEST(E2eExitStatus, ARunWhoseOwnDaemonEndsBeforeListeningPlaysNothing)
+{
+    WorkDir dir;
+    const std::string model = dir.file("model");
+    writeFile(model, "Device.DynamicDNS.Client.1.Alias=first\n");
+    writeFile(dir.file("scenario"), "get Device.DynamicDNS.Client.1.Alias\n");
+    RunResult r = host(model, {"--lib", "/nonexistent/libnothing.so", "run", dir.file("scenario")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("cannot load /nonexistent/libnothing.so"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("servd-host>"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("cannot reach"), std::string::npos) << r.err;
+}

@@ -349,6 +349,7 @@ TEST_F(E2eModel, MalformedModelFilesAreRefusedWithTheirLineAndKept)
         {"Device.DynamicDNS.Client.1.Alias=a\nDevice.DynamicDNS.Client.1.Alias=b\n",
          "line 2: \"Device.DynamicDNS.Client.1.Alias\" is given twice"},
         {"Device.Other.1.Alias=x\n", "line 1: \"Device.Other.1.\" is no object"},
+        {"Device.DynamicDNS.Client.1.Alias=end\\\n", "line 1: bad escape"},
     };
     for (const Case &c : cases) {
         writeFile(model, c.text);
@@ -640,6 +641,42 @@ TEST_F(E2eModel, ScenarioRunsEachLineAndStopsAtTheFirstFailure)
     EXPECT_NE(through.err.find("serve cannot be used inside a scenario"), std::string::npos) << through.err;
     EXPECT_NE(readFile(model).find("Device.DynamicDNS.Client.1.Alias=third\n"), std::string::npos);
     EXPECT_EQ(host(model, {"get", "Device.DynamicDNS.Client.1.Alias"}).status, 0);
+}
+
+// A line the scenario cannot split into words ends it there, with the reason: nothing of it is
+// sent as a guess.
+TEST_F(E2eModel, ABrokenScenarioLineStopsTheScenarioThere)
+{
+    struct Case {
+        const char *line;
+        const char *why;
+    } cases[] = {
+        {"set Device.DynamicDNS.Client.1.Alias='open", "unterminated '"},
+        {"set Device.DynamicDNS.Client.1.Alias=\"open", "unterminated \""},
+        {"set Device.DynamicDNS.Client.1.Alias=open\\", "a backslash ends the line"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        writeFile(dir.file("broken"), std::string(c.line) + "\n");
+        RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("broken")});
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_NE(r.err.find(dir.file("broken") + ":1: " + c.why), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("servd-host> set"), std::string::npos) << r.out;
+        EXPECT_EQ(readFile(model).find("Alias=open"), std::string::npos);
+    }
+}
+
+// The comments below the last command close the scenario's output, after that command's.
+TEST_F(E2eModel, CommentsBelowTheLastCommandAreShownLast)
+{
+    writeFile(dir.file("scenario"), "show Device.DynamicDNS.Client.1.Alias\n# what it showed\n  # is kept\n");
+    RunResult r = host(model, {"--lib", E2E_PROBE_LIB, "run", dir.file("scenario")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const size_t shown = r.out.find("servd-host> show Device.DynamicDNS.Client.1.Alias\n");
+    const size_t comments = r.out.find("# what it showed\n# is kept\n");
+    ASSERT_NE(shown, std::string::npos) << r.out;
+    ASSERT_NE(comments, std::string::npos) << r.out;
+    EXPECT_GT(comments, shown) << r.out;
 }
 
 TEST_F(E2eModel, ServedCommandsWithoutADaemonSayHowToStartOne)

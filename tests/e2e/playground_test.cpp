@@ -164,4 +164,38 @@ TEST(E2ePlayground, AShutdownThatCannotSaveSaysSoAndLeavesTheModelAsItWas)
     EXPECT_EQ(umount2(disk.c_str(), MNT_DETACH), 0);
 }
 
+// A save whose rename fails (the model's name is a mount point here) takes its temporary file, a
+// copy of the model, away again.
+TEST(E2ePlayground, ASaveThatCannotReplaceTheModelLeavesNoCopyBehind)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root for a mount namespace of the test's own";
+    WorkDir dir;
+    const std::string disk = dir.file("disk"), model = disk + "/model", cover = dir.file("cover");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    // This test's own mount namespace, which the daemon it starts inherits.
+    ASSERT_EQ(unshare(CLONE_NEWNS), 0) << strerror(errno);
+    ASSERT_EQ(mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << strerror(errno);
+    writeFile(model, kModel);
+    writeFile(cover, kModel);
+    ASSERT_EQ(chmod(cover.c_str(), 0600), 0);
+    ASSERT_EQ(mount(cover.c_str(), model.c_str(), nullptr, MS_BIND, nullptr), 0) << strerror(errno);
+    {
+        Daemon daemon(model, {"--lib", E2E_PROBE_LIB, "--no-init"});
+        ASSERT_TRUE(daemon.ready()) << daemon.err();
+        const std::vector<std::string> before = listDir(disk);
+        RunResult set = host(model, {"set", "Device.DynamicDNS.Client.1.Alias=unsaved"});
+        EXPECT_EQ(set.status, 1) << set.out << set.err;
+        EXPECT_NE(set.err.find("cannot save the model file " + model), std::string::npos) << set.err;
+        EXPECT_EQ(listDir(disk), before);
+        // Its last save fails alike.
+        EXPECT_EQ(host(model, {"shutdown"}).status, 1);
+        EXPECT_EQ(daemon.finish().status, 1);
+    }
+    for (const std::string &name : listDir(disk))
+        EXPECT_EQ(name.find(".tmp."), std::string::npos) << name;
+    EXPECT_EQ(readFile(cover), kModel);
+    EXPECT_EQ(umount2(model.c_str(), MNT_DETACH), 0);
+}
+
 } // namespace

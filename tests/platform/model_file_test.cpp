@@ -136,6 +136,9 @@ TEST_F(ModelFileTest, ASaveKeepsTheModeAndTheOwnerOfTheFileItReplaces)
         {"the owner's only", 0600, static_cast<uid_t>(-1), static_cast<gid_t>(-1)},
         {"readable by the group", 0640, static_cast<uid_t>(-1), static_cast<gid_t>(-1)},
         {"another user's (as root)", 0640, 4321, 4322},
+        // Only one of the two differs from the new file's: the other is left as it is.
+        {"root's, another group's (as root)", 0640, 0, 4322},
+        {"another user's, root's group (as root)", 0640, 4321, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -569,17 +569,20 @@ TEST_F(PhddnsConf, ALinkWhoseTemporaryNameDoesNotFitFailsBeforeAFileIsMade)
         GTEST_SKIP() << "a folder that refuses changes needs a mount namespace of our own";
     // The temporary beside the target is 12 bytes longer than the target: "." before the name,
     // ".tmp-" and six random characters after it. It must fit a path buffer with its terminator.
+    // A target as long as a link may hold does not fit the buffer it is read into at all.
     struct Case {
         size_t targetLength;
         int temporaries;
-    } cases[] = {{PATH_MAX - 13, 1}, {PATH_MAX - 12, 0}, {PATH_MAX - 2, 0}};
+        bool readable;
+    } cases[] = {{PATH_MAX - 13, 1, true}, {PATH_MAX - 12, 0, true}, {PATH_MAX - 2, 0, true}, {PATH_MAX - 1, 0, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.targetLength) + " bytes");
         const std::string target =
             "/" + std::string(c.targetLength - 1 - strlen("/phlinux.conf"), 'd') + "/phlinux.conf";
         ASSERT_EQ(target.size(), c.targetLength);
+        const std::string line = c.readable ? "Cannot open " + target : "Cannot read the link " + kPhddns;
         ChildResult result = inReadOnlyFolder([&] { return symlink(target.c_str(), kPhddns.c_str()) == 0; },
-                                              "}:Cannot open " + target + ", phddns not started\n");
+                                              "}:" + line + ", phddns not started\n");
         if (!result.ran)
             GTEST_SKIP() << "no mount namespace of our own here";
         EXPECT_EQ(result.signal, 0);

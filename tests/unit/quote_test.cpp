@@ -180,6 +180,30 @@ TEST(Quote, SpoiledLineTakesNothingMore)
     EXPECT_STREQ(line.text(), "abc");
 }
 
+TEST(Quote, OneByteHoldsTheEmptyLineAndNoByteHoldsNothing)
+{
+    char one[1] = {'G'};
+    quote::CommandLine line(one, 1);
+    EXPECT_TRUE(line.fits());
+    EXPECT_EQ(one[0], '\0');
+    line.raw("");
+    EXPECT_TRUE(line.fits());
+    line.raw("a");
+    EXPECT_FALSE(line.fits());
+    EXPECT_EQ(one[0], '\0');
+
+    // Without room, or without a buffer, nothing is written, not even an empty text.
+    char sCmd[4] = {'G', 'G', 'G', 'G'};
+    quote::CommandLine empty(sCmd, 0);
+    empty.raw("").word("").number(0);
+    EXPECT_FALSE(empty.fits());
+    EXPECT_EQ(std::string(sCmd, sizeof sCmd), "GGGG");
+    quote::CommandLine none(nullptr, 16);
+    none.raw("").word("").number(0);
+    EXPECT_FALSE(none.fits());
+    EXPECT_EQ(none.text(), nullptr);
+}
+
 TEST(Quote, EveryLengthAndQuotePlaceFillsExactlyItsRoom)
 {
     // Values of 0 to 19 bytes with no quote, one at each place or two at each pair of places: the

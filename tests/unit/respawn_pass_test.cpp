@@ -491,6 +491,26 @@ TEST_F(RespawnPass, TheRestartMeetsTheServersInTheWalksOrder)
 // Many clients, listed out of order: clients between servers, hostnames far after their clients,
 // Client.1 beside Client.10 and Client.11, clients matching two servers. The starts and the
 // write-backs are what the nesting gives over the list as the daemon answered it.
+// Two Client paths whose hashes are equal (a pair for each word size the index hashes in) and
+// Server Names of four to seven bytes, which the hash reads as two halves: each hostname is
+// still its own client's, and each client matches only the Server of its own Name.
+TEST_F(RespawnPass, ClientPathsOfOneHashKeepTheirOwnHostnames)
+{
+    const bool wide = sizeof(uintptr_t) == 8;
+    const std::string a = wide ? "Device.DynamicDNS.Client.96916." : "Device.DynamicDNS.Client.3889.";
+    const std::string b = wide ? "Device.DynamicDNS.Client.123080." : "Device.DynamicDNS.Client.567202.";
+    addServer(kS1, "dyn-1");
+    addServer(kS2, "dyn-2", "qdns");
+    addClient(a, "eth1", "dyn-1");
+    addHostname(a + "Hostname.1.", "a.example");
+    addClient(b, "eth2", "dyn-2");
+    addHostname(b + "Hostname.1.", "b.example");
+    EXPECT_EQ(run(SL_OP_INIT), 0);
+    EXPECT_EQ(starts(), (Lines{startLine("a.example", a + "Hostname.1.", "eth1"),
+                               startLine("b.example", b + "Hostname.1.", "eth2", "qdns")}));
+    EXPECT_EQ(indexBlocks().asked, 1);
+}
+
 TEST_F(RespawnPass, ClientsListedOutOfOrderStartInTheOrderTheNestingGives)
 {
     addServer(kS1, "a");

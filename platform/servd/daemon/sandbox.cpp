@@ -264,6 +264,7 @@ pid_t Sandbox::enter(const std::vector<std::string> &argv, std::string &error)
     }
     close(pipeFds[0]);
     if (mapped && !mapToRoot(child, uid, gid, error)) {
+        // The child reads the pipe until it ends: closed first, or the wait never returns.
         close(pipeFds[1]);
         waitpid(child, nullptr, 0);
         return -1;

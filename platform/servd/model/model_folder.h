@@ -60,7 +60,6 @@ public:
     // holds it. Another user's is refused with its owner, and never removed (whoever holds it
     // would lose the exclusion).
     bool take(const ModelFolder &folder, std::string &error);
-    bool held() const { return fd_ >= 0; }
     bool busy() const { return busy_; }
     // Closes this process's descriptor (the lock stays with the copies a child inherited).
     void drop();
