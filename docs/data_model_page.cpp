@@ -114,8 +114,8 @@ const char kDocuments[] =
     "cwmp-datamodel-1-9) of the model `" DM_VENDOR_MODEL "`: " DM_MODEL
     " with the vendor parameters, their types, access and descriptions |\n"
     "| [voziroruz-supported-dm.json](voziroruz-supported-dm.json) | USP's GetSupportedDMResp for `Device.DynamicDNS.`, "
-    "as JSON with the message's field and enumeration names; its data model URI is the data-model document's spec, "
-    "`" DM_VENDOR_SPEC "` |\n"
+    "as JSON with the message's field and enumeration names; its data model URI is the data-model document's URN, "
+    "`" DM_VENDOR_URN "` |\n"
     "\n"
     "Both XML documents are checked for well-formedness by `xmllint`, and against the Forum's schemas\n"
     "when the Forum's files are there. In the answer, a change of Password is not notified\n"

@@ -93,7 +93,7 @@ std::string deviceTypeDocument()
                           " holds whatever the client's running update program reports, also outside the enumeration.";
     }
     out += "  <annotation>\n" + wrapped(xmlText(annotation), "    ") + "  </annotation>\n";
-    out += "  <import" + attribute("file", DM_VENDOR_FILE) + attribute("spec", DM_VENDOR_SPEC) + ">\n";
+    out += "  <import" + attribute("file", DM_VENDOR_FILE) + attribute(kUrnAttribute, DM_VENDOR_URN) + ">\n";
     out += "    <model" + attribute("name", DM_VENDOR_MODEL) + "/>\n";
     out += "  </import>\n";
     out += "  <model" + attribute("ref", DM_VENDOR_MODEL) + ">\n";
@@ -124,7 +124,7 @@ std::string deviceTypeDocument()
 std::string vendorDocument()
 {
     std::string out = opening("dm", "datamodel-1-9");
-    out += attribute("spec", DM_VENDOR_SPEC) + attribute("file", DM_VENDOR_FILE) + ">\n";
+    out += attribute(kUrnAttribute, DM_VENDOR_URN) + attribute("file", DM_VENDOR_FILE) + ">\n";
     out += "  <description>\n"
            "    The vendor parameters of the Dynamic DNS service library libvoziroruz.so, an extension of\n"
            "    " DM_MODEL " (" DM_ROOT_MODEL ").\n"
@@ -135,7 +135,7 @@ std::string vendorDocument()
            "    under them, and a renamed parameter would lose those values and the callers that name it.\n"
            "    The model's own name, new here, takes the hyphen form.\n"
            "  </description>\n";
-    out += "  <import" + attribute("file", DM_MODEL_FILE) + attribute("spec", DM_MODEL_SPEC) + ">\n";
+    out += "  <import" + attribute("file", DM_MODEL_FILE) + attribute(kUrnAttribute, DM_MODEL_URN) + ">\n";
     out += "    <model" + attribute("name", DM_MODEL) + "/>\n";
     out += "  </import>\n";
     out += "  <model" + attribute("name", DM_VENDOR_MODEL) + attribute("base", DM_MODEL) + ">\n";

@@ -12,6 +12,10 @@
 
 namespace modeldoc {
 
+// The attribute with which a data-model document gives its own URN and an import the URN of the
+// document it imports: the name the Forum's schema fixes.
+constexpr char kUrnAttribute[] = "spec";
+
 // The table's words the host shares (model/table_words.h).
 using servd::forumAccess;
 using servd::forumType;

@@ -71,7 +71,7 @@ std::string supportedDmAnswer()
         field("req_obj_path", jsonString(DM_PATH_DYNAMIC_DNS)),
         field("err_code", "0"),
         field("err_msg", jsonString("")),
-        field("data_model_inst_uri", jsonString(DM_VENDOR_SPEC)),
+        field("data_model_inst_uri", jsonString(DM_VENDOR_URN)),
         field("supported_objs", array(objects, in)),
     };
     return "{\n  " + field("req_obj_results", "[\n    {\n      " + joined(result, ",\n      ") + "\n    }\n  ]") +

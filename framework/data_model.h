@@ -114,15 +114,15 @@ enum {
 #define DM_UNBOUNDED DM_UINT_MAX
 
 /* The Forum's model the table follows, the root model it belongs to, and the document defining it
-   (its spec and file name). */
+   (its URN and file name). */
 #define DM_MODEL "DynamicDNS:2.18"
 #define DM_ROOT_MODEL "Device:2"
-#define DM_MODEL_SPEC "urn:broadband-forum-org:tr-181-2-18-0-dynamicdns"
+#define DM_MODEL_URN "urn:broadband-forum-org:tr-181-2-18-0-dynamicdns"
 #define DM_MODEL_FILE "tr-181-2-18-0-dynamicdns.xml"
 /* The model the library serves: DM_MODEL with the vendor parameters, as the published data-model
    document defines it. */
 #define DM_VENDOR_MODEL "X_QUORVA-COM_DynamicDNS:1.0"
-#define DM_VENDOR_SPEC "urn:quorva-com:voziroruz-data-model-1-0"
+#define DM_VENDOR_URN "urn:quorva-com:voziroruz-data-model-1-0"
 #define DM_VENDOR_FILE "voziroruz-data-model.xml"
 
 typedef struct DmParam {

@@ -321,8 +321,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "forum_model: %s\n", error.c_str());
         return 1;
     }
-    if (def.model->attr("spec") != DM_MODEL_SPEC)
-        failure("the definition's spec is " + def.model->attr("spec") + ", the table's DM_MODEL_SPEC " DM_MODEL_SPEC);
+    if (def.model->attr(kUrnAttribute) != DM_MODEL_URN)
+        failure("the definition's URN is " + def.model->attr(kUrnAttribute) +
+                ", the table's DM_MODEL_URN " DM_MODEL_URN);
     bool modelFound = false;
     for (const Element *m : def.model->all("model"))
         modelFound = modelFound || m->attr("name") == DM_MODEL;
