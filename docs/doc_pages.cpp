@@ -28,6 +28,18 @@ std::string comment(const std::string &file, const std::string &text)
     return isManPage(file) ? ".\\\" " + text + "\n" : "<!-- " + text + " -->\n";
 }
 
+// The marker lines of a section of file: "<!-- printed by PRINTER: SECTION -->" and
+// "<!-- end of SECTION -->" in Markdown, the same as ".\" " comments in a manual page.
+std::string openingMarker(const Printer &printer, const Page &page)
+{
+    return comment(page.file, std::string("printed by ") + printer.name + ": " + page.section);
+}
+
+std::string closingMarker(const Page &page)
+{
+    return comment(page.file, std::string("end of ") + page.section);
+}
+
 std::vector<const Page *> pagesOf(const Printer &printer, const std::string &file)
 {
     std::vector<const Page *> pages;
@@ -126,16 +138,6 @@ int check(const Printer &printer, const char *file, bool update)
 }
 
 } // namespace
-
-std::string openingMarker(const Printer &printer, const Page &page)
-{
-    return comment(page.file, std::string("printed by ") + printer.name + ": " + page.section);
-}
-
-std::string closingMarker(const Page &page)
-{
-    return comment(page.file, std::string("end of ") + page.section);
-}
 
 int run(const Printer &printer, int argc, char **argv)
 {

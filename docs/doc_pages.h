@@ -26,11 +26,6 @@ struct Printer {
     size_t count;
 };
 
-// The marker lines of a section of file: "<!-- printed by PRINTER: SECTION -->" and
-// "<!-- end of SECTION -->" in Markdown, the same as ".\" " comments in a manual page.
-std::string openingMarker(const Printer &printer, const Page &page);
-std::string closingMarker(const Page &page);
-
 // The printer's command line: [PAGE] | --check FILE | --update FILE | --installed.
 int run(const Printer &printer, int argc, char **argv);
 

@@ -222,12 +222,6 @@ std::string guideOptions()
 
 std::string completion()
 {
-    auto words = [](const std::vector<std::string> &list) {
-        std::string text;
-        for (const std::string &word : list)
-            text += (text.empty() ? "" : " ") + word;
-        return text;
-    };
     // The options a command takes; before the command, every option.
     auto optionsOf = [](const Command *command) {
         std::vector<std::string> names;
@@ -252,7 +246,7 @@ std::string completion()
     for (const Command &command : servd::commands()) {
         commandNames.push_back(command.name);
         perCommand += "        " + std::string(command.name) + ") COMPREPLY=($(compgen -W \"" +
-                      words(optionsOf(&command)) + "\" -- \"$cur\")) ;;\n";
+                      servd::joined(optionsOf(&command), " ") + "\" -- \"$cur\")) ;;\n";
         // The first argument: a choice of words ("wan-up|wan-down"), or a file.
         const std::string first = std::string(command.synopsis).substr(0, std::string(command.synopsis).find(' '));
         if (first.rfind("FILE", 0) == 0)
@@ -265,12 +259,6 @@ std::string completion()
                          "\" -- \"$cur\")) ;;\n";
         }
     }
-    auto alternatives = [](const std::vector<std::string> &list) {
-        std::string text;
-        for (const std::string &word : list)
-            text += (text.empty() ? "" : " | ") + word;
-        return text;
-    };
     return "# SPDX-License-Identifier: MIT\n"
            "# bash completion for servd-host, printed by docs/reference_doc.cpp from the host's command and\n"
            "# option tables (platform/servd/commands/); installed with the DevHost component.\n"
@@ -282,7 +270,7 @@ std::string completion()
            "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
            "        case ${COMP_WORDS[i]} in\n"
            "        " +
-           alternatives(valued) +
+           servd::joined(valued, " | ") +
            ") ((i++)) ;;\n"
            "        -*) ;;\n"
            "        *) if [ -z \"$command\" ]; then command=${COMP_WORDS[i]}; else ((argument++)); fi ;;\n"
@@ -290,25 +278,25 @@ std::string completion()
            "    done\n"
            "    case $prev in\n"
            "    " +
-           alternatives(files) +
+           servd::joined(files, " | ") +
            ")\n"
            "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
            "        return\n"
            "        ;;\n"
            "    " +
-           alternatives(typed) +
+           servd::joined(typed, " | ") +
            ") return ;;\n"
            "    esac\n"
            "    if [[ $cur == -* ]]; then\n"
            "        case $command in\n" +
-           perCommand + "        *) COMPREPLY=($(compgen -W \"" + words(optionsOf(nullptr)) +
+           perCommand + "        *) COMPREPLY=($(compgen -W \"" + servd::joined(optionsOf(nullptr), " ") +
            "\" -- \"$cur\")) ;;\n"
            "        esac\n"
            "        return\n"
            "    fi\n"
            "    if [ -z \"$command\" ]; then\n"
            "        COMPREPLY=($(compgen -W \"" +
-           words(commandNames) +
+           servd::joined(commandNames, " ") +
            "\" -- \"$cur\"))\n"
            "        return\n"
            "    fi\n"

@@ -71,12 +71,4 @@ std::string manSynopsis(const std::string &synopsis)
     return out;
 }
 
-std::string listed(const std::vector<std::string> &items)
-{
-    std::string text;
-    for (size_t i = 0; i < items.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-    return text;
-}
-
 } // namespace reftext

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/table_words.h"
+
 namespace reftext {
 
 // In a Markdown table cell: the text as it is, each '|' escaped.
@@ -16,8 +18,7 @@ std::string manText(const std::string &text);
 // A synopsis in a manual page: words of lower-case letters bold, arguments (upper case) italic.
 std::string manSynopsis(const std::string &synopsis);
 
-// "a, b and c", each item as it is given.
-std::string listed(const std::vector<std::string> &items);
+using servd::listed; // "a, b and c"
 
 } // namespace reftext
 

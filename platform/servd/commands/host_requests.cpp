@@ -18,6 +18,7 @@
 #include "requests.h"
 #include "model/schema.h"
 #include "model/store_rules.h"
+#include "model/table_words.h"
 #include "refusal_hints.h"
 
 namespace servd {
@@ -27,14 +28,6 @@ void printResult(Reply &reply, const std::string &op, int32_t result)
 {
     reply.op = op;
     reply.result = result;
-}
-
-std::string listed(const std::vector<std::string> &names)
-{
-    std::string out;
-    for (const std::string &name : names)
-        out += (out.empty() ? "" : ", ") + name;
-    return out;
 }
 
 // Objects of one modify in the order the command names them.
@@ -374,7 +367,7 @@ int Host::notify(const Args &args, Reply &reply)
         // Sent as given, as the gateway's daemon would; a typo is pointed out.
         if (std::find(kind->reads.begin(), kind->reads.end(), pair.first) == kind->reads.end())
             complain(reply, "notify: the library reads no " + quoted(pair.first) + " in " + kind->word + " (it reads " +
-                                listed(kind->reads) + "); sent anyway");
+                                joined(kind->reads, ", ") + "); sent anyway");
         data.add(pair.first, pair.second);
     }
     CallOutcome outcome = callLibrary(library_, store_, log_, SL_OP_NOTIFY, nullptr, kind->id, data.head());

@@ -76,7 +76,7 @@ std::string maskedValue(const std::string &name, const std::string &value)
 
 std::string shownValue(const std::string &name, const std::string &value)
 {
-    return name == "Password" && !value.empty() ? maskedValue(name, value) : escapeValue(value);
+    return maskedValue(name, escapeValue(value));
 }
 
 bool renderTree(const ModelStore &store, const std::string &root, std::string &out)

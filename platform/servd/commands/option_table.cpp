@@ -12,6 +12,7 @@
 
 #include "command_table.h"
 #include "host_paths.h"
+#include "model/table_words.h"
 
 #ifndef VOZIRORUZ_VERSION
 #error "VOZIRORUZ_VERSION is the project's version"
@@ -183,10 +184,7 @@ std::string commandList(const HostOption &option)
     for (const Command &command : commands())
         if (takenBy(option, command.name))
             names.push_back(command.name);
-    std::string text;
-    for (size_t i = 0; i < names.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return text;
+    return listed(names);
 }
 
 int readCommandLine(int argc, char **argv, HostOptions &options, std::vector<std::string> &words)

@@ -52,7 +52,7 @@ struct HostOption {
     OptionScope scope;
     const char *commands; // Commands: the commands that take it, comma-separated
     const char *help;     // its text in the usage, one paragraph
-    const char *about;    // its text in the reference pages; `code` is set as code, {ARG} as an argument
+    const char *about;    // its text in the reference pages; `code` is set as code
     // Takes it, with its value ("" without one): kTaken, or the exit status after a message.
     int (*take)(HostOptions &options, const std::string &value);
 };

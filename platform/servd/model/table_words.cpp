@@ -36,6 +36,14 @@ std::string joined(const std::vector<std::string> &items, const std::string &bet
     return out;
 }
 
+std::string listed(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    return text;
+}
+
 std::vector<const DmParam *> paramsOf(const DmObject &object)
 {
     std::vector<const DmParam *> out;

@@ -19,6 +19,8 @@ std::vector<std::string> listOf(const char *const *list);
 // The parameter names of a unique key.
 std::vector<std::string> keyNames(const DmUniqueKey &key);
 std::string joined(const std::vector<std::string> &items, const std::string &between);
+// "a, b and c", each item as it is given.
+std::string listed(const std::vector<std::string> &items);
 // The rows of an object's parameters, in the table's order.
 std::vector<const DmParam *> paramsOf(const DmObject &object);
 

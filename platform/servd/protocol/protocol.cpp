@@ -235,23 +235,31 @@ std::string requestPayload(const std::vector<std::string> &words)
     return payload;
 }
 
+// The size of requestPayload(words), without making it.
+size_t requestBytes(const std::vector<std::string> &words)
+{
+    size_t bytes = 4;
+    for (const std::string &word : words)
+        bytes += 4 + word.size();
+    return bytes;
+}
+
 } // namespace
 
 std::string requestRefusal(const std::vector<std::string> &words)
 {
-    if (requestPayload(words).size() <= kMaxRequestBytes)
+    if (requestBytes(words) <= kMaxRequestBytes)
         return "";
     return "the command is longer than the " + std::to_string(kMaxRequestBytes) + " bytes a daemon takes";
 }
 
 bool sendRequest(int fd, const std::vector<std::string> &words)
 {
-    const std::string payload = requestPayload(words);
-    if (payload.size() > kMaxRequestBytes) {
+    if (requestBytes(words) > kMaxRequestBytes) {
         errno = EMSGSIZE;
         return false;
     }
-    return sendAll(fd, framed(payload));
+    return sendAll(fd, framed(requestPayload(words)));
 }
 
 std::string encodeReply(const Reply &reply)
