@@ -108,11 +108,11 @@ void keepInMemo(LineMemo &memo, const DdnsLaunchArgs &args, const quote::Command
 }
 
 // With a memo, the parts of the line that do not depend on the hostname are copied from it when it
-// holds this start's client and server, and kept in it otherwise. Only the line that shows the
-// password itself uses it (the memo holds args.password); the masked copy for the log does not.
+// holds this start's client and server, and kept in it otherwise. The memo holds the line with the
+// password itself: the masked copy for the log is built without one.
 void ezIpupdateLine(quote::CommandLine &line, const DdnsLaunchArgs &args, std::string_view password)
 {
-    LineMemo *memo = password.data() == args.password.data() ? args.memo : nullptr;
+    LineMemo *memo = args.memo;
     if (memo && memoHolds(*memo, args)) {
         line.raw(std::string_view(memo->text, memo->hostAt)).word(args.hostName);
         line.raw(std::string_view(memo->text + memo->middleAt, memo->objectAt - memo->middleAt));
@@ -146,7 +146,9 @@ void logStart(const ClientProgram &program, const DdnsLaunchArgs &args)
     // The quoted mask is at most four bytes longer than the quoted password, so it always fits.
     char sShown[DDNS_CMD_LEN + sizeof kPasswordMask];
     quote::CommandLine shown(sShown);
-    program.line(shown, args, kPasswordMask);
+    DdnsLaunchArgs masked = args;
+    masked.memo = nullptr; // it holds the password
+    program.line(shown, masked, kPasswordMask);
     SL_LOG_DEBUG_AS(logname::kRespawn, LAUNCH_START_LINE, program.name, TEXT_VIEW_ARGS(args.clientObjName),
                     shown.fits() ? shown.text() : "", TEXT_VIEW_ARGS(args.notifyIpAddr));
 }
@@ -176,23 +178,10 @@ ProgramTable programs()
     return {kPrograms, sizeof kPrograms / sizeof kPrograms[0]};
 }
 
-bool selects(const ClientProgram &program, std::string_view serviceName)
-{
-    for (const char *name = program.services; *name;) {
-        const char *end = name;
-        while (*end && *end != ',')
-            ++end;
-        if (std::string_view(name, static_cast<size_t>(end - name)) == serviceName)
-            return true;
-        name = *end ? end + 1 : end;
-    }
-    return false;
-}
-
 const ClientProgram *programFor(std::string_view serviceName)
 {
     for (const ClientProgram &program : kPrograms)
-        if (selects(program, serviceName))
+        if (text::listHolds(program.services, serviceName))
             return &program;
     return nullptr;
 }

@@ -68,9 +68,6 @@ ProgramTable programs();
 // null for none.
 const ClientProgram *programFor(std::string_view serviceName);
 
-// Whether the row lists serviceName among its services.
-bool selects(const ClientProgram &program, std::string_view serviceName);
-
 // Stands where the password stands in a line shown in the log.
 constexpr const char kPasswordMask[] = "****";
 

@@ -18,7 +18,6 @@
 #include "log/log.h"
 #include "log/log_names.h"
 #include "sl/client_files.h"
-#include "sl/respawn.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 

@@ -26,6 +26,7 @@
 #include "utils/list_create.h"
 #include "utils/list_owner.h"
 #include "utils/model_ids.h"
+#include "utils/object_lookup.h"
 #include "utils/result_codes.h"
 #include "utils/text.h"
 #include "utils/utils.h"
@@ -49,8 +50,7 @@ struct Cycle {
     Index *index; // not built: the walks go over the list, an entry for each object they meet
     uint32_t ops;
     Pass pass;
-    const char *sNotifyIpAddr;     // the notified address; empty without one
-    std::string_view notifyIpAddr; // sNotifyIpAddr, measured once
+    std::string_view notifyIpAddr; // the notified address, terminated; empty without one
     bool stopped;                  // the programs have been stopped, once for the cycle
     const ObjList *failedClient;   // the client whose start failed last; its Status stays "Error"
     const ObjList *connecting;     // the client whose Status the cycle wrote last, if "Connecting"
@@ -72,11 +72,6 @@ struct ClientAt {
     bool takesAddress;
     const ClientValues &values() const { return entry.values; }
 };
-
-bool isDeleted(const ObjList &obj)
-{
-    return (obj.objFlags & OBJ_FLAG_DELETE) != 0;
-}
 
 void logDeleted(const ObjList &obj)
 {
@@ -248,7 +243,7 @@ int endsTheWalk(const Cycle &cycle, int nRet)
 int visitHostname(Cycle &cycle, const ClientAt &client, const IndexedServer &server, IndexedHostname &host)
 {
     ObjList &obj = *host.values.obj;
-    if (isDeleted(obj)) {
+    if (lookup::deletes(obj)) {
         logDeleted(obj);
         return 0;
     }
@@ -294,7 +289,7 @@ bool isServerOf(const ServerValues &server, const ClientValues &client)
 int visitServer(Cycle &cycle, const ClientAt &client, const IndexedServer &server)
 {
     ObjList &obj = *server.values.obj;
-    if (isDeleted(obj)) {
+    if (lookup::deletes(obj)) {
         logDeleted(obj);
         return 0;
     }
@@ -351,7 +346,7 @@ int markNothingStarted(Cycle &cycle, const ClientAt &client)
 int handleClient(Cycle &cycle, IndexedClient &entry)
 {
     ObjList &obj = *entry.values.obj;
-    if (isDeleted(obj)) {
+    if (lookup::deletes(obj)) {
         logDeleted(obj);
         return 0;
     }
@@ -367,12 +362,12 @@ int handleClient(Cycle &cycle, IndexedClient &entry)
         if (!client.takesAddress) {
             SL_LOG_DEBUG_AS(
                 logname::kRespawn, "Interface matched : [%d] IPAddr Matched : sNotifyIpAddr [%s] pcIpAddr [%.*s]\n",
-                onNotifiedInterface(cycle, values) ? 1 : 0, cycle.sNotifyIpAddr, TEXT_VIEW_ARGS(values.ipAddr));
+                onNotifiedInterface(cycle, values) ? 1 : 0, cycle.notifyIpAddr.data(), TEXT_VIEW_ARGS(values.ipAddr));
             SL_LOG_DEBUG_AS(logname::kRespawn, "Wan Down Received for the interface.\n");
             return 0;
         }
         if (int nRet = writerows::write(logname::kRespawn, obj.objName,
-                                        {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.sNotifyIpAddr}},
+                                        {{"X_QUORVA_COM_IpAddr", model::kClientXIpAddrId, cycle.notifyIpAddr.data()}},
                                         client.written))
             return nRet;
     }
@@ -390,7 +385,7 @@ int handleClient(Cycle &cycle, IndexedClient &entry)
 int restartClient(Cycle &cycle, IndexedClient &entry)
 {
     const ClientValues &values = entry.values;
-    if (isDeleted(*values.obj) || entry.read != 0 || !values.enabled || values.ifName.empty())
+    if (lookup::deletes(*values.obj) || entry.read != 0 || !values.enabled || values.ifName.empty())
         return 0;
     const ClientAt client = clientAt(cycle, entry);
     // A client that takes the address and that the walk went through was started whole by it: the
@@ -411,7 +406,7 @@ int restartClient(Cycle &cycle, IndexedClient &entry)
 int emptyPid(Cycle &cycle, IndexedClient &entry)
 {
     ObjList &obj = *entry.values.obj;
-    if (isDeleted(obj))
+    if (lookup::deletes(obj))
         return 0;
     // Read with the client: every client this meets was read whole, as one that does not read
     // ends the walk, and with it the cycle's writes.
@@ -461,7 +456,6 @@ int cycle(SlData *pxRequest)
     sNotifyIpAddr[0] = '\0';
     if (cycle.ops & SL_OP_NOTIFY)
         readNotifiedAddress(cycle, sNotifyIpAddr);
-    cycle.sNotifyIpAddr = sNotifyIpAddr;
     cycle.notifyIpAddr = sNotifyIpAddr;
 
     // The working list as it stays for the cycle, and the request's as the cycle begins to write.

@@ -7,16 +7,12 @@
 
 #include "framework/list_walk.h"
 #include "utils/model_ids.h"
+#include "utils/object_lookup.h"
 #include "utils/text.h"
 
 namespace respawn {
 
 namespace {
-
-bool isDeleted(const ObjList &obj)
-{
-    return (obj.objFlags & OBJ_FLAG_DELETE) != 0;
-}
 
 // A word at a time, the last word overlapping the one before it: paths and Names differ in their
 // last bytes (instance numbers).
@@ -190,7 +186,7 @@ bool Index::build(ObjList *list, ObjList *requestList)
     // Backwards, each put first in its chain, so that the chains run in list order.
     for (size_t i = servers; i-- > 0;) {
         IndexedServer &server = servers_[i];
-        if (isDeleted(*server.values.obj) || server.read != 0) {
+        if (lookup::deletes(*server.values.obj) || server.read != 0) {
             server.next = forAll_;
             forAll_ = static_cast<uint32_t>(i);
             continue;
@@ -205,7 +201,7 @@ bool Index::build(ObjList *list, ObjList *requestList)
 
     for (size_t i = 0; i < clients; ++i) {
         IndexedClient &client = clients_[i];
-        if (isDeleted(*client.values.obj))
+        if (lookup::deletes(*client.values.obj))
             continue;
         const std::string_view path = client.values.path;
         client.path = keyOf(path, false, true);
@@ -297,7 +293,7 @@ bool Index::ownerOf(std::string_view hostPath, uint32_t likely, uint32_t &owner)
 
 listentries::PathHint *Index::written(IndexedHostname &host)
 {
-    if (!block_ || isDeleted(*host.values.obj))
+    if (!block_ || lookup::deletes(*host.values.obj))
         return nullptr;
     // Its entry is made when it is first written; every object of the request's list has its own.
     if (host.path == kNone)

@@ -62,8 +62,9 @@ public:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     // Reads the working list and where its paths stand in the request's list (null: none yet).
-    // Not built when the block cannot be had or a hostname belongs to two clients (whose paths
-    // are one below the other): the walks then go over the list itself.
+    // Not built when the list holds no client or more objects than its indices hold (2^24), when
+    // the block cannot be had, or when a hostname belongs to two clients (whose paths are one below
+    // the other): the walks then go over the list itself.
     Index(ObjList *list, ObjList *requestList);
     ~Index();
     Index(const Index &) = delete;

@@ -51,6 +51,22 @@ inline bool holds(const char (&f)[N], std::string_view view)
     return view.size() == N || f[view.size()] == '\0';
 }
 
+// Whether value is one of the non-empty pieces between the commas of list, blanks included.
+inline bool listHolds(std::string_view list, std::string_view value)
+{
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        // Built from data and length: substr() may throw, which the library cannot.
+        const std::string_view piece(list.data(), comma == std::string_view::npos ? list.size() : comma);
+        if (!piece.empty() && piece == value)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 } // namespace text
 
 // The two printf arguments of a "%.*s" for a view.

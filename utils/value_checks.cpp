@@ -27,22 +27,6 @@ const ParamList *supportedListOf(ObjList *list, int16_t oid, int16_t paramId)
     return nullptr;
 }
 
-// Entries are the non-empty pieces between commas, blanks included.
-bool isEntry(std::string_view listText, std::string_view value)
-{
-    while (!listText.empty()) {
-        size_t comma = listText.find(',');
-        // Built from data and length: substr() may throw, which the library cannot.
-        std::string_view piece(listText.data(), comma == std::string_view::npos ? listText.size() : comma);
-        if (!piece.empty() && piece == value)
-            return true;
-        if (comma == std::string_view::npos)
-            break;
-        listText.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
 // Whether value, which begins as word does, goes on as a prefix of it: ASCII letters compared
 // caseless whatever the daemon's locale (setting bit 5 lowers a capital and turns no other byte
 // into a small letter of the words). Each character is looked at once and none past the one
@@ -128,7 +112,7 @@ extern "C" int utils_validateSupportedList(ObjList *list, int16_t oid, int16_t p
     text::copyBounded(sList, holder->paramValue);
     if (!strstr(sList, value))
         return codes::kNotAccepted;
-    if (!isEntry(std::string_view(sList), wanted))
+    if (!text::listHolds(sList, wanted))
         return codes::kNotAccepted;
     SL_LOG_DEBUG("Found [%.1024s] In Supported List [%s]\n", value, sList);
     return 0;
