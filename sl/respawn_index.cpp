@@ -12,8 +12,6 @@
 
 namespace respawn {
 
-namespace {
-
 // A word at a time, the last word overlapping the one before it: paths and Names differ in their
 // last bytes (instance numbers).
 uint32_t hashOf(std::string_view text)
@@ -48,6 +46,8 @@ uint32_t hashOf(std::string_view text)
     h *= kOdd;
     return static_cast<uint32_t>(h ^ (h >> (4 * sizeof(Word) - 3)));
 }
+
+namespace {
 
 // Whether path lies below the other: it, a dot, more.
 bool isBelow(std::string_view path, std::string_view above)

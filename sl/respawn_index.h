@@ -18,6 +18,9 @@
 
 namespace respawn {
 
+// The hash the index keys Names and paths (without their final dot) by.
+uint32_t hashOf(std::string_view text);
+
 // Each entry holds its object's values as read without a word to the log (read: 0, or the code of
 // its Enable); a deleted one is read too, but never looked at. Entries chain by their index in
 // their own table.

@@ -213,8 +213,9 @@ while not os.path.exists(stop) and time.time() < end:
     RunResult serve = host(model, {"--lib", E2E_PROBE_LIB, "--no-init", "serve"});
     EXPECT_EQ(serve.status, 1);
     EXPECT_NE(serve.err.find("cannot listen at the abstract socket " + address +
-                             ": Address already in use: it is held by user 54321 (pid " + std::to_string(binder) +
-                             "), not by user 0 who serves"),
+                             ": Address already in use: it is held by user " + std::to_string(SecondUser::kUid) +
+                             " (pid " + std::to_string(binder) + "), not by user " + std::to_string(getuid()) +
+                             " who serves"),
               std::string::npos)
         << serve.err;
     writeFile(stop, "");

@@ -55,6 +55,8 @@ TEST(ProgramTable, StopsEveryProgramOnceInItsOwnOrderEachWithItsLine)
     Lines wanted;
     for (const launch::ClientProgram &program : launch::programs())
         wanted.push_back(std::string(program.name) + " " + std::to_string(program.stopSignal));
+    // The table itself, as the gateway needs it: each program killed outright, in this order.
+    EXPECT_EQ(wanted, (Lines{"ez-ipupdate 9", "phddns 9", "noip2 9"}));
     EXPECT_EQ(stopEvents(recorder.events()), wanted);
     ASSERT_EQ(log.syslog().size(), launch::programs().count);
     const SyslogEntry *entry = log.syslog().data();
@@ -90,6 +92,17 @@ TEST(ProgramTable, AServiceNameSelectsTheRowThatListsItExactly)
         }
     }
     EXPECT_EQ(launch::programFor(""), nullptr);
+    // Which program each supported service runs.
+    const std::pair<const char *, const char *> kRuns[] = {
+        {"dyndns", "ez-ipupdate"}, {"qdns", "ez-ipupdate"}, {"phddns", "phddns"}, {"noip", "noip2"}};
+    for (const auto &runs : kRuns) {
+        const launch::ClientProgram *program = launch::programFor(runs.first);
+        ASSERT_NE(program, nullptr) << runs.first;
+        EXPECT_STREQ(program->name, runs.second) << runs.first;
+    }
+    for (const char *none : {"Noip", "dyndns,qdns", "ddns"}) {
+        EXPECT_EQ(launch::programFor(none), nullptr) << none;
+    }
 }
 
 TEST_F(RespawnTest, EachOperationStopsTheWholeTableOnceBeforeItsFirstStartOrNotAtAll)

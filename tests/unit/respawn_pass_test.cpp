@@ -8,6 +8,7 @@
 #include <map>
 
 #include "framework/list_walk.h"
+#include "sl/respawn_index.h"
 #include "support/index_block_twin.h"
 #include "unit/respawn_fixture.h"
 #include "utils/list_owner.h"
@@ -488,9 +489,6 @@ TEST_F(RespawnPass, TheRestartMeetsTheServersInTheWalksOrder)
     daemon.afterAnswer(nullptr);
 }
 
-// Many clients, listed out of order: clients between servers, hostnames far after their clients,
-// Client.1 beside Client.10 and Client.11, clients matching two servers. The starts and the
-// write-backs are what the nesting gives over the list as the daemon answered it.
 // Two Client paths whose hashes are equal (a pair for each word size the index hashes in) and
 // Server Names of four to seven bytes, which the hash reads as two halves: each hostname is
 // still its own client's, and each client matches only the Server of its own Name.
@@ -499,6 +497,8 @@ TEST_F(RespawnPass, ClientPathsOfOneHashKeepTheirOwnHostnames)
     const bool wide = sizeof(uintptr_t) == 8;
     const std::string a = wide ? "Device.DynamicDNS.Client.96916." : "Device.DynamicDNS.Client.3889.";
     const std::string b = wide ? "Device.DynamicDNS.Client.123080." : "Device.DynamicDNS.Client.567202.";
+    ASSERT_EQ(respawn::hashOf(std::string_view(a).substr(0, a.size() - 1)),
+              respawn::hashOf(std::string_view(b).substr(0, b.size() - 1)));
     addServer(kS1, "dyn-1");
     addServer(kS2, "dyn-2", "qdns");
     addClient(a, "eth1", "dyn-1");
@@ -511,6 +511,9 @@ TEST_F(RespawnPass, ClientPathsOfOneHashKeepTheirOwnHostnames)
     EXPECT_EQ(indexBlocks().asked, 1);
 }
 
+// Many clients, listed out of order: clients between servers, hostnames far after their clients,
+// Client.1 beside Client.10 and Client.11, clients matching two servers. The starts and the
+// write-backs are what the nesting gives over the list as the daemon answered it.
 TEST_F(RespawnPass, ClientsListedOutOfOrderStartInTheOrderTheNestingGives)
 {
     addServer(kS1, "a");

@@ -30,6 +30,23 @@ std::vector<std::string> cleared(const std::string &path)
     return writeBacksOf(path, cleanups::kInterfaceGone);
 }
 
+} // namespace
+
+// What a clean-up leaves a Client, written out: the tests below compare with these tables.
+TEST(CleanUps, AGoneServerOrInterfaceLeavesTheClientMisconfigured)
+{
+    EXPECT_EQ(
+        writeBacksOf(kC1, cleanups::kServerGone),
+        (std::vector<std::string>{writeBack(kC1, "X_QUORVA_COM_Server", "", 100), writeBack(kC1, "Server", "", 10),
+                                  writeBack(kC1, "Status", "Error_Misconfigured", 7)}));
+    EXPECT_EQ(writeBacksOf(kC1, cleanups::kInterfaceGone),
+              (std::vector<std::string>{writeBack(kC1, "X_QUORVA_COM_Interface", "", 101),
+                                        writeBack(kC1, "Interface", "", 11),
+                                        writeBack(kC1, "Status", "Error_Misconfigured", 7)}));
+}
+
+namespace {
+
 class WanDelete : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,11 +204,14 @@ TEST_F(WanDelete, FailedWriteEndsTheRoutineAndKeepsEarlierWrites)
     // Each write of the second client failing in turn: Client.1's are all made, Client.3's up to the
     // one that fails (the object alone when it is the first).
     const std::vector<std::string> firstClient = cleared(kC1), secondClient = cleared(kC3);
-    const size_t rows = sizeof cleanups::kInterfaceGone / sizeof cleanups::kInterfaceGone[0];
-    for (size_t i = 0; i < rows; ++i) {
-        const writerows::Row &row = cleanups::kInterfaceGone[i];
-        const std::string line = "}:Error[-12]:Updating " + std::string(row.pcWhat ? row.pcWhat : row.pcName) +
-                                 " of Object[" + kC3 + "]." + (row.pcField ? row.pcField : row.pcName) + "\n";
+    const std::string failures[] = {
+        std::string("}:Error[-12]:Updating Status of Object[") + kC3 + "].X_QUORVA_COM_Interface\n",
+        std::string("}:Error[-12]:Updating Status of Object[") + kC3 + "].Interface\n",
+        std::string("}:Error[-12]:Updating Status of Object[") + kC3 + "].Status\n",
+    };
+    ASSERT_EQ(secondClient.size(), sizeof failures / sizeof failures[0]);
+    for (size_t i = 0; i < secondClient.size(); ++i) {
+        const std::string &line = failures[i];
         SCOPED_TRACE(line);
         LogCapture log(7, 1);
         NotifyList notify;
