@@ -4,8 +4,8 @@
 # usage: tests/install-deps.sh [--all]   (--all: also the cross compilers, qemu, fuzzing/benchmark tools
 # pkg-config for the consumer of a staged install, clang-format for the format check)
 set -eu
-packages="cmake g++ googletest make busybox groff-base libxml2-utils python3"
-tools="cmake g++ /usr/src/googletest/CMakeLists.txt /usr/bin/busybox /usr/bin/groff xmllint /usr/bin/python3"
+packages="cmake g++ googletest make busybox groff-base libxml2-utils python3 git"
+tools="cmake g++ /usr/src/googletest/CMakeLists.txt /usr/bin/busybox /usr/bin/groff xmllint /usr/bin/python3 git"
 if [ "${1:-}" = "--all" ]; then
     packages="$packages clang libclang-rt-14-dev valgrind g++-i686-linux-gnu g++-arm-linux-gnueabihf qemu-user \
 libbenchmark-dev psmisc pkgconf clang-format"

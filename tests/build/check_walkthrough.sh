@@ -60,7 +60,7 @@ script=$work/walkthrough.sh
         *' &')
             model=$(printf '%s\n' "$cmd" | sed -n 's/.*--model \([^ ]*\).*/\1/p')
             printf '%s\n' "${cmd% &} >'$work/out.$n' 2>&1 &" "served=\$!" \
-                "await_served $model \$served 60 '$work/out.$n' || exit 1"
+                "await_served $model \$served 60 '$work/out.$n' || { kill \$served 2>/dev/null; exit 1; }"
             ;;
         *)
             printf '%s\n' "{ $cmd" "} >'$work/out.$n' 2>&1"

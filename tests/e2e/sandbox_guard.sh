@@ -10,6 +10,7 @@
 set -eu
 host=$1
 work=$2
+. "$(cd "$(dirname "$0")/../.." && pwd)/platform/servd/await_served.sh"
 
 fail() {
     echo "sandbox guard: $*" >&2
@@ -78,12 +79,7 @@ chmod 600 "$model"
 
 "$host" --model "$model" --stand-in-clients serve >"$work/serve.out" 2>"$work/serve.err" &
 serve=$!
-n=0
-until [ -s "$model.pid" ]; do
-    n=$((n + 1))
-    kill -0 "$serve" 2>/dev/null && [ $n -lt 1000 ] || fail "serve did not come up: $(cat "$work/serve.err")"
-    sleep 0.01
-done
+await_served "$model" "$serve" 60 "$work/serve.err" || fail "serve did not come up"
 
 # How many complete records each program has: "ez-ipupdate N phddns N noip2 N".
 started() {
@@ -98,12 +94,11 @@ started() {
 # Waits until each program has at least as many records as given; noip2 runs twice a start (one
 # command writes its file, the next runs on it).
 await_starts() { # EZ-IPUPDATE PHDDNS NOIP2
-    n=0
+    since=$(date +%s)
     while :; do
         set -- "$1" "$2" "$3" $(started)
         [ "$5" -ge "$1" ] && [ "$7" -ge "$2" ] && [ "$9" -ge "$3" ] && return 0
-        n=$((n + 1))
-        [ $n -lt 1000 ] || fail "the programs did not all start: $4 $5 $6 $7 $8 $9"
+        [ $(($(date +%s) - since)) -lt 30 ] || fail "the programs did not all start in 30 s: $4 $5 $6 $7 $8 $9"
         set -- "$1" "$2" "$3"
         sleep 0.01
     done
