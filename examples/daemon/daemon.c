@@ -4,11 +4,11 @@
    a gateway, printing what it hands the library and what comes back. docs/integration.md explains
    every step.
 
-   Start it only through examples/daemon/run. The library stops every update program it starts
-   that it can see, by name, and writes /etc/phlinux.conf and /tmp/noip; run starts this program in
-   PID and mount namespaces of its own (a private /etc and /tmp, the stand-in update programs first
-   on PATH) and sets VOZIRORUZ_EXAMPLE_SANDBOX. Without that variable it refuses to start, so a copy started
-   by hand stops nothing of the machine's.
+   Start it only through examples/daemon/run. The library stops every process it can see that
+   has the name of one of its update programs, and writes /etc/phlinux.conf and /tmp/noip; run
+   starts this program in PID and mount namespaces of its own (a private /etc and /tmp, the
+   stand-in update programs first on PATH) and sets VOZIRORUZ_EXAMPLE_SANDBOX. Without that
+   variable it refuses to start, so a copy started by hand stops nothing of the machine's.
 
    Usage: example-daemon [-l SETTING] LIBRARY
    SETTING is the answer to getLogSetting, level * 10 + sinks (1 system log, 2 console): 72 shows
@@ -356,10 +356,11 @@ int main(int argc, char **argv)
 {
     const char *sandbox = getenv("VOZIRORUZ_EXAMPLE_SANDBOX");
     if (!sandbox || !*sandbox) {
-        fprintf(stderr, "example-daemon: refusing to start outside examples/daemon/run: the library stops every "
-                        "update program it starts that it can see, by name, and writes /etc/phlinux.conf and "
-                        "/tmp/noip, and run gives it namespaces where that reaches nothing else "
-                        "(VOZIRORUZ_EXAMPLE_SANDBOX is not set)\n");
+        fprintf(stderr,
+                "example-daemon: refusing to start outside examples/daemon/run: the library stops every "
+                "process it can see that has the name of one of its update programs, and writes /etc/phlinux.conf and "
+                "/tmp/noip, and run gives it namespaces where that reaches nothing else "
+                "(VOZIRORUZ_EXAMPLE_SANDBOX is not set)\n");
         return 2;
     }
     int arg = 1;

@@ -393,9 +393,9 @@ TEST(E2eMessages, TheDocumentsQuoteTheHostsNoDaemonMessage)
     writeFile(model, "");
     RunResult r = host(model, {"get", "Device.DynamicDNS.Client.1."});
     EXPECT_EQ(r.status, 1);
-    // The document's model lies in /tmp/try, and its servd-host is on the PATH.
+    // The document's model is that of the walk-through, and its servd-host is on the PATH.
     const std::string said =
-        replaced(replaced(trimmed(r.err), model, "/tmp/try/gateway.model"), E2E_HOST, "servd-host");
+        replaced(replaced(trimmed(r.err), model, "/tmp/tmp.Xq3bTgRk0Z/gateway.model"), E2E_HOST, "servd-host");
     const std::string page = readFile(std::string(E2E_DOCS_DIR) + "/troubleshooting.md");
     EXPECT_NE(page.find("\n    " + said + "\n"), std::string::npos) << said;
 }
